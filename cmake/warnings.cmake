@@ -1,0 +1,11 @@
+# Warning flags for the project's own code (never for the SQLCipher amalgamation).
+add_library(qb_warnings INTERFACE)
+target_compile_options(qb_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(QB_WERROR)
+  target_compile_options(qb_warnings INTERFACE -Werror)
+endif()
+
+if(QB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

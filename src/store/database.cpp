@@ -1,0 +1,299 @@
+#include "store/database.h"
+
+#include "store/errors.h"
+
+#include <sqlite3.h>
+
+namespace qb {
+
+std::int64_t Value::integer() const {
+    if (auto* i = std::get_if<std::int64_t>(&_v)) return *i;
+    if (auto* d = std::get_if<double>(&_v)) return static_cast<std::int64_t>(*d);
+    if (auto* s = std::get_if<QString>(&_v)) return s->trimmed().toLongLong();
+    return 0;
+}
+
+double Value::real() const {
+    if (auto* d = std::get_if<double>(&_v)) return *d;
+    if (auto* i = std::get_if<std::int64_t>(&_v)) return static_cast<double>(*i);
+    if (auto* s = std::get_if<QString>(&_v)) return s->trimmed().toDouble();
+    return 0;
+}
+
+QString Value::text() const {
+    if (auto* s = std::get_if<QString>(&_v)) return *s;
+    if (auto* i = std::get_if<std::int64_t>(&_v)) return QString::number(*i);
+    if (auto* d = std::get_if<double>(&_v)) return QString::number(*d, 'g', 17);
+    if (auto* b = std::get_if<QByteArray>(&_v)) return QString::fromUtf8(*b);
+    return {};
+}
+
+QByteArray Value::blob() const {
+    if (auto* b = std::get_if<QByteArray>(&_v)) return *b;
+    if (isNull()) return {};
+    return text().toUtf8();
+}
+
+std::optional<std::int64_t> Value::optInteger() const {
+    if (isNull()) return std::nullopt;
+    return integer();
+}
+
+std::optional<QString> Value::optText() const {
+    if (isNull()) return std::nullopt;
+    return text();
+}
+
+const QStringList& Row::columns() const {
+    static const QStringList none;
+    return _columns ? *_columns : none;
+}
+
+int Row::index(const QString& column) const {
+    return _columns ? static_cast<int>(_columns->indexOf(column)) : -1;
+}
+
+const Value& Row::value(const QString& column) const {
+    int i = index(column);
+    if (i < 0) throw InvalidArgument(QStringLiteral("The row has no column named %1.").arg(column));
+    return _values[static_cast<size_t>(i)];
+}
+
+Statement::Statement(Database& db, sqlite3_stmt* stmt) : _db(&db), _stmt(stmt) {
+    auto names = std::make_shared<QStringList>();
+    int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    _columns = std::move(names);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : _db(other._db), _stmt(other._stmt), _columns(std::move(other._columns)) {
+    other._stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(_stmt);
+        _db = other._db;
+        _stmt = other._stmt;
+        _columns = std::move(other._columns);
+        other._stmt = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(_stmt); }
+
+Statement& Statement::bind(int index, const Value& value) {
+    int rc = std::visit(
+        [&](const auto& v) -> int {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return sqlite3_bind_null(_stmt, index);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return sqlite3_bind_int64(_stmt, index, v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return sqlite3_bind_double(_stmt, index, v);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                QByteArray utf8 = v.toUtf8();
+                return sqlite3_bind_text64(_stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                           SQLITE_TRANSIENT, SQLITE_UTF8);
+            } else {
+                return sqlite3_bind_blob64(_stmt, index, v.constData(), static_cast<sqlite3_uint64>(v.size()),
+                                           SQLITE_TRANSIENT);
+            }
+        },
+        value.storage());
+    _db->check(rc, "bind");
+    return *this;
+}
+
+Statement& Statement::bind(const Params& params) {
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
+    int expected = sqlite3_bind_parameter_count(_stmt);
+    if (static_cast<int>(params.size()) != expected) {
+        throw InvalidArgument(QStringLiteral("The statement takes %1 parameters, %2 were given.")
+                                  .arg(expected)
+                                  .arg(params.size()));
+    }
+    for (size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
+    return *this;
+}
+
+bool Statement::step() {
+    int rc = sqlite3_step(_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    // The statement's own message names the guard or constraint that failed.
+    QString message = QString::fromUtf8(sqlite3_errmsg(_db->handle()));
+    int code = sqlite3_extended_errcode(_db->handle());
+    sqlite3_reset(_stmt);
+    throw DatabaseError(message, code);
+}
+
+Row Statement::row() const {
+    std::vector<Value> values;
+    int n = sqlite3_column_count(_stmt);
+    values.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(_stmt, i)) {
+        case SQLITE_INTEGER:
+            values.emplace_back(static_cast<long long>(sqlite3_column_int64(_stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            values.emplace_back(sqlite3_column_double(_stmt, i));
+            break;
+        case SQLITE_TEXT:
+            values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i)),
+                                                  sqlite3_column_bytes(_stmt, i)));
+            break;
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(_stmt, i);
+            values.emplace_back(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(_stmt, i)));
+            break;
+        }
+        default:
+            values.emplace_back();
+        }
+    }
+    return Row(_columns, std::move(values));
+}
+
+void Statement::reset() { sqlite3_reset(_stmt); }
+
+Rows Statement::all() {
+    Rows result;
+    while (step()) result.push_back(row());
+    sqlite3_reset(_stmt);
+    return result;
+}
+
+Database Database::open(const QString& path, Mode mode) {
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    switch (mode) {
+    case Mode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    }
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    Database db(handle, path);
+    if (rc != SQLITE_OK) {
+        QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+        int code = handle ? sqlite3_extended_errcode(handle) : rc;
+        throw DatabaseError(message, code);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    // Plain SQLite ignores a key silently: never hand out a connection that cannot encrypt.
+    if (db.rows(QStringLiteral("PRAGMA cipher_version")).empty()) {
+        throw DatabaseError(QStringLiteral("The database library does not support encryption."), SQLITE_MISUSE);
+    }
+    return db;
+}
+
+Database::Database(Database&& other) noexcept : _db(other._db), _path(std::move(other._path)) { other._db = nullptr; }
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        _db = other._db;
+        _path = std::move(other._path);
+        other._db = nullptr;
+    }
+    return *this;
+}
+
+Database::~Database() { close(); }
+
+void Database::close() {
+    if (_db) {
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
+}
+
+void Database::check(int rc, const char* context) const {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (context) message = QStringLiteral("%1: %2").arg(QString::fromUtf8(context), message);
+    throw DatabaseError(message, _db ? sqlite3_extended_errcode(_db) : rc);
+}
+
+void Database::exec(const QString& sql) {
+    if (!_db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
+    char* error = nullptr;
+    int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseError(message, sqlite3_extended_errcode(_db));
+    }
+}
+
+Statement Database::prepare(const QString& sql) {
+    if (!_db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
+    QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    check(sqlite3_prepare_v2(_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail));
+    if (!stmt) throw InvalidArgument(QStringLiteral("The statement text is empty."));
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+        sqlite3_finalize(stmt);
+        throw InvalidArgument(QStringLiteral("A prepared statement must hold exactly one statement."));
+    }
+    return Statement(*this, stmt);
+}
+
+std::int64_t Database::run(const QString& sql, const Params& params) {
+    Statement stmt = prepare(sql);
+    stmt.bind(params);
+    while (stmt.step()) {
+    }
+    return changes();
+}
+
+Rows Database::rows(const QString& sql, const Params& params) {
+    Statement stmt = prepare(sql);
+    stmt.bind(params);
+    return stmt.all();
+}
+
+std::optional<Row> Database::one(const QString& sql, const Params& params) {
+    Statement stmt = prepare(sql);
+    stmt.bind(params);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.row();
+}
+
+Value Database::scalar(const QString& sql, const Params& params) {
+    auto row = one(sql, params);
+    if (!row || row->values().empty()) return {};
+    return row->values().front();
+}
+
+std::int64_t Database::changes() const { return sqlite3_changes64(_db); }
+std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
+bool Database::autocommit() const { return sqlite3_get_autocommit(_db) != 0; }
+int Database::extendedErrorCode() const { return sqlite3_extended_errcode(_db); }
+QString Database::errorMessage() const { return QString::fromUtf8(sqlite3_errmsg(_db)); }
+
+void Database::backupTo(Database& target, int pagesPerStep) {
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", _db, "main");
+    if (!backup) target.check(sqlite3_extended_errcode(target.handle()), "backup");
+    int rc;
+    do {
+        rc = sqlite3_backup_step(backup, pagesPerStep);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) target.check(rc, "backup");
+    target.check(finish, "backup");
+}
+
+}  // namespace qb

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qb {
+
+// One SQL value: null, integer, real, text or blob.
+class Value {
+public:
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(int v) : _v(static_cast<std::int64_t>(v)) {}
+    Value(long v) : _v(static_cast<std::int64_t>(v)) {}
+    Value(long long v) : _v(static_cast<std::int64_t>(v)) {}
+    Value(bool v) : _v(static_cast<std::int64_t>(v ? 1 : 0)) {}
+    Value(double v) : _v(v) {}
+    Value(QString v) : _v(std::move(v)) {}
+    Value(const char* v) : _v(QString::fromUtf8(v)) {}
+    Value(QByteArray v) : _v(std::move(v)) {}
+    template <class T>
+    Value(const std::optional<T>& v) {
+        if (v) *this = Value(*v);
+    }
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(_v); }
+    bool isInteger() const { return std::holds_alternative<std::int64_t>(_v); }
+    bool isText() const { return std::holds_alternative<QString>(_v); }
+    // Integer value; a null reads 0, text is converted as SQLite would.
+    std::int64_t integer() const;
+    double real() const;
+    // Text value; a null reads empty, an integer its decimal digits.
+    QString text() const;
+    QByteArray blob() const;
+    std::optional<std::int64_t> optInteger() const;
+    std::optional<QString> optText() const;
+
+    bool operator==(const Value& other) const = default;
+
+    using Storage = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
+    const Storage& storage() const { return _v; }
+
+private:
+    Storage _v;
+};
+
+using Params = std::vector<Value>;
+
+// One result row, detached from its statement, read by column name.
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const QStringList> columns, std::vector<Value> values)
+        : _columns(std::move(columns)), _values(std::move(values)) {}
+
+    bool has(const QString& column) const { return index(column) >= 0; }
+    // Throws InvalidArgument for a column the row does not have.
+    const Value& value(const QString& column) const;
+    std::int64_t integer(const QString& column) const { return value(column).integer(); }
+    QString text(const QString& column) const { return value(column).text(); }
+    bool isNull(const QString& column) const { return value(column).isNull(); }
+    std::optional<std::int64_t> optInteger(const QString& column) const { return value(column).optInteger(); }
+    std::optional<QString> optText(const QString& column) const { return value(column).optText(); }
+
+    const QStringList& columns() const;
+    const std::vector<Value>& values() const { return _values; }
+
+private:
+    int index(const QString& column) const;
+    std::shared_ptr<const QStringList> _columns;
+    std::vector<Value> _values;
+};
+
+using Rows = std::vector<Row>;
+
+class Database;
+
+// A prepared statement with bound parameters; finalized when destroyed.
+class Statement {
+public:
+    Statement(Database& db, sqlite3_stmt* stmt);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Binds positional parameters 1..n, replacing earlier bindings.
+    Statement& bind(const Params& params);
+    Statement& bind(int index, const Value& value);
+    // Advances; true while a row is available.
+    bool step();
+    Row row() const;
+    void reset();
+    // Runs to completion and returns every row.
+    Rows all();
+
+private:
+    Database* _db;
+    sqlite3_stmt* _stmt;
+    std::shared_ptr<const QStringList> _columns;
+};
+
+// One SQLite (SQLCipher) connection.
+class Database {
+public:
+    enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+    // Opens a connection, refusing a library that is not SQLCipher.
+    static Database open(const QString& path, Mode mode = Mode::ReadWriteCreate);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    bool isOpen() const { return _db != nullptr; }
+    void close();
+    QString path() const { return _path; }
+
+    // Runs one or several statements without parameters.
+    void exec(const QString& sql);
+    Statement prepare(const QString& sql);
+    // Runs one statement and returns the number of rows it changed.
+    std::int64_t run(const QString& sql, const Params& params = {});
+    Rows rows(const QString& sql, const Params& params = {});
+    std::optional<Row> one(const QString& sql, const Params& params = {});
+    // First column of the first row, or null when there is no row.
+    Value scalar(const QString& sql, const Params& params = {});
+
+    std::int64_t changes() const;
+    std::int64_t lastInsertRowId() const;
+    bool autocommit() const;
+    int extendedErrorCode() const;
+    QString errorMessage() const;
+
+    // Copies every page of this database into another in steps of the given page count.
+    void backupTo(Database& target, int pagesPerStep = 4096);
+
+    sqlite3* handle() const { return _db; }
+
+    // Raises DatabaseError for a result code that is not OK/ROW/DONE.
+    void check(int resultCode, const char* context = nullptr) const;
+
+private:
+    Database(sqlite3* db, QString path) : _db(db), _path(std::move(path)) {}
+    sqlite3* _db = nullptr;
+    QString _path;
+};
+
+}  // namespace qb

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/clock.h"
+#include "store/database.h"
+#include "store/errors.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace qb {
+
+using Id = std::int64_t;
+
+// Work factor of passphrase and PIN hashes written by this program.
+inline constexpr int kPassphraseIterations = 600000;
+
+struct StoreOptions {
+    // Only tests lower this, to build many accounts quickly.
+    int passphraseIterations = kPassphraseIterations;
+};
+
+// The single owner of the practice database connection, the signed-in account and the database key.
+// Every data operation passes its permission gate, runs its writes in one transaction and audits them.
+class Store {
+public:
+    Store(Database database, QString databaseKey, StoreOptions options = {});
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    Database database;
+    std::optional<Id> userId;
+    std::optional<QString> username;
+    std::optional<QString> role;
+    bool accountsExist = false;
+    const QString databaseKey;
+    const StoreOptions options;
+
+    // Runs the body inside BEGIN IMMEDIATE ... COMMIT; joins an open transaction instead of nesting.
+    template <class Body>
+    auto transaction(Body&& body) -> std::invoke_result_t<Body&>;
+
+    void _audit(std::optional<Id> practice, const QString& action, const QString& entity, const Value& entityId = {});
+    bool can(const QString& permission) const;
+    void requirePermission(const QString& permission, std::optional<Id> practice = std::nullopt);
+    void _recordDeniedAccess(const QString& permission, std::optional<Id> practice);
+    std::vector<Id> activePractices();
+    Rows practices();
+    Rows auditTrail(Id practice);
+
+    // Who acted, for text columns such as actor and created_by.
+    QString actor() const;
+    bool signedIn() const { return userId.has_value(); }
+    void _setSignedIn(Id id, const QString& name, const QString& accountRole);
+    void _clearSignedIn();
+
+    // --- schema ---
+    void _runSchemaSequence();
+    // --- end schema ---
+
+    // --- accounts ---
+    // --- end accounts ---
+
+    // --- devices ---
+    // --- end devices ---
+
+    // --- practice structure ---
+    // --- end practice structure ---
+
+    // --- patients ---
+    // --- end patients ---
+
+};
+
+// True only for a real calendar date written exactly as YYYY-MM-DD.
+bool validDate(const QString& text);
+
+
+template <class Body>
+auto Store::transaction(Body&& body) -> std::invoke_result_t<Body&> {
+    if (!database.autocommit()) return body();
+    database.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+            body();
+            database.exec(QStringLiteral("COMMIT"));
+        } else {
+            auto result = body();
+            database.exec(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        if (!database.autocommit()) database.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+}  // namespace qb

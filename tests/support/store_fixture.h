@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qb::test {
+
+// A fixed, valid database key for tests.
+QString testKey();
+
+// Opens (creating when missing) a keyed database and builds a Store on it with a low work factor.
+std::unique_ptr<Store> openTestStore(const QString& path, const QString& key = testKey());
+
+// A fresh encrypted practice database in its own temporary folder.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    QString databasePath() const { return folder.filePath(QStringLiteral("practice.sqlite3")); }
+    // Closes and reopens the Store on the same file, running the schema sequence again.
+    void reopen();
+
+    QTemporaryDir folder;
+    std::unique_ptr<Store> store;
+};
+
+}  // namespace qb::test
