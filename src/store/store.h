@@ -57,7 +57,21 @@ public:
     void _clearSignedIn();
 
     // --- schema ---
+    // Creates what is missing and migrates an older database; run by the constructor at every open.
     void _runSchemaSequence();
+    void _enableWriteAheadLog();
+    // Appends the column (ALTER TABLE ... ADD COLUMN) when the table lacks it.
+    void _ensureColumn(const QString& table, const QString& column, const QString& definition);
+    void _ensurePatientFamilySchema();
+    void _ensureCoverageDecisionSchema();
+    void _ensureDiarySchema();
+    void _ensureClinicalChartSchema();
+    void _ensureClinicalInboxSchema();
+    void _ensurePricingSchema();
+    void _ensureInvoiceDraftSchema();
+    void _ensureDayEndSchema();
+    // One ix_fk_ index per foreign key whose first column no index or primary key leads with.
+    void _ensureLookupIndexes();
     // --- end schema ---
 
     // --- accounts ---

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/database.h"
+
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+
+// Building blocks of the open sequence, each acting on the catalogue's definitions.
+namespace qb::schema {
+
+QStringList columnNames(Database& db, const QString& table);
+bool hasColumn(Database& db, const QString& table, const QString& column);
+// The table's stored CREATE text, or empty when the table does not exist.
+QString storedDefinition(Database& db, const QString& table);
+
+// Creates each table when missing, with every guard of the catalogue on it.
+void createTables(Database& db, std::initializer_list<std::string_view> tables);
+void createGuard(Database& db, std::string_view guard);
+void dropGuard(Database& db, std::string_view guard);
+void createIndex(Database& db, std::string_view index);
+
+// Runs the body in one transaction with foreign-key enforcement off, and commits only when
+// PRAGMA foreign_key_check reports nothing; enforcement is back on afterwards on every path.
+void inMigrationTransaction(Database& db, const std::function<void()>& body);
+
+}  // namespace qb::schema
