@@ -81,9 +81,44 @@ public:
     // --- end devices ---
 
     // --- practice structure ---
+    // One day of a branch's week: weekday 1 = Monday ... 7 = Sunday; both minutes none = closed.
+    struct BranchDayHours {
+        int weekday = 0;
+        std::optional<int> opensMinute;
+        std::optional<int> closesMinute;
+    };
+    Id addPractice(const QString& name);
+    Id addBranch(Id practice, const QString& name, const QString& address, const QString& phone);
+    Id addRoom(Id practice, Id branch, const QString& name);
+    void saveBranchWeek(Id practice, Id branch, const std::vector<BranchDayHours>& week);
+    // Adds a practitioner when no id is given; the numbers take effect on effectiveDate (YYYY-MM-DD).
+    Id savePractitioner(Id practice, Id branch, const QString& displayName, const QString& discipline,
+                        const QString& registrationNumber, const QString& pcnsNumber, const QString& groupNumber,
+                        const QString& effectiveDate, std::optional<Id> practitionerId = std::nullopt);
+    Rows branches(Id practice);
+    Rows rooms(Id practice, std::optional<Id> branch = std::nullopt);
+    Rows practitioners(Id practice, std::optional<Id> branch = std::nullopt);
+    Rows branchHours(Id branch);
+    Rows branchesForSetup(Id practice);
+    Rows roomsForSetup(Id practice);
+    Rows practitionersForSetup(Id practice);
     // --- end practice structure ---
 
     // --- patients ---
+    // Returns the new file number; raises Duplicate (store/duplicate.h) unless separateFile is set.
+    Id registerPatient(Id practice, const QString& name, const QString& dob, const QString& phone,
+                       const QString& address, const QString& communicationChoices, const QString& emergencyContact,
+                       const QString& identityNumber, const QString& identityType, const QString& preferredLanguage,
+                       bool provisional, bool separateFile);
+    // At most 200 files, highest file number first.
+    Rows patients(Id practice, const QString& query);
+    Row patient(Id practice, Id file);
+    void _requirePatient(Id practice, Id file);
+    void updatePatient(Id practice, Id file, const QString& name, const QString& dob, const QString& phone,
+                       const QString& identityNumber, const QString& identityType, const QString& address,
+                       const QString& emergencyContact, const QString& preferredLanguage,
+                       const QString& communicationChoices, bool provisional);
+    Rows patientRevisions(Id practice, Id file);
     // --- end patients ---
 
 };

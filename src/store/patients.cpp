@@ -1,0 +1,157 @@
+#include "store/duplicate.h"
+#include "store/store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <array>
+
+namespace qb {
+
+namespace {
+
+const QString kRead = QStringLiteral("patients.read");
+const QString kWrite = QStringLiteral("patients.write");
+
+QString normalisedName(const QString& name) {
+    static const QRegularExpression runs(QStringLiteral("\\s+"));
+    return name.trimmed().replace(runs, QStringLiteral(" "));
+}
+
+// A real date that has begun: local midnight of the day is not after now.
+bool validBirthDate(const QString& dob) { return validDate(dob) && dob <= localToday(); }
+
+// The file number as the register shows it: at least five digits.
+QString paddedFile(Id file) { return QString::number(file).rightJustified(5, QLatin1Char('0')); }
+
+QString jsonText(const QString& text) {
+    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// The replaced values as one compact JSON object, keys in column order.
+QString revisionJson(const std::vector<std::pair<QString, Value>>& replaced) {
+    QString json = QStringLiteral("{");
+    for (const auto& [column, old] : replaced) {
+        if (json.size() > 1) json += QLatin1Char(',');
+        json += jsonText(column) + QLatin1Char(':') + (old.isInteger() ? old.text() : jsonText(old.text()));
+    }
+    return json + QLatin1Char('}');
+}
+
+}  // namespace
+
+Id Store::registerPatient(Id practice, const QString& name, const QString& dob, const QString& phone,
+                          const QString& address, const QString& communicationChoices, const QString& emergencyContact,
+                          const QString& identityNumber, const QString& identityType, const QString& preferredLanguage,
+                          bool provisional, bool separateFile) {
+    return transaction([&] {
+        requirePermission(kWrite, practice);
+        QString fullName = normalisedName(name);
+        if (fullName.isEmpty() || fullName.size() > 100 || phone.size() > 30 || !validBirthDate(dob))
+            throw UserError(QStringLiteral("Check the name and date of birth (YYYY-MM-DD)."));
+        QString identity = identityNumber.trimmed();
+        if (!separateFile) {
+            auto match = database.one(QStringLiteral("SELECT file FROM patients WHERE practice=?1 AND "
+                                                     "((name=?2 COLLATE NOCASE AND dob=?3) OR (?4<>'' AND "
+                                                     "identity_number=?4)) ORDER BY file LIMIT 1"),
+                                      {practice, fullName, dob, identity});
+            if (match) throw Duplicate(match->integer(QStringLiteral("file")));
+        }
+        Id file =
+            database.scalar(QStringLiteral("SELECT COALESCE(MAX(file),0)+1 FROM patients WHERE practice=?"), {practice})
+                .integer();
+        database.run(
+            QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone,identity_number,identity_type,"
+                           "address,emergency_contact,preferred_language,communication_choices,provisional) "
+                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {practice, file, fullName, dob, phone.trimmed(), identity, identityType.trimmed(), address.trimmed(),
+             emergencyContact.trimmed(), preferredLanguage.trimmed(), communicationChoices.trimmed(), provisional});
+        _audit(practice, QStringLiteral("registered"), QStringLiteral("patient"), file);
+        return file;
+    });
+}
+
+Rows Store::patients(Id practice, const QString& query) {
+    requirePermission(kRead, practice);
+    // instr() takes the typed text literally, so "%" and "_" match only themselves.
+    return database.rows(
+        QStringLiteral("SELECT p.* FROM patients p WHERE p.practice=?1 AND (?2='' "
+                       "OR instr(lower(p.name),lower(?2))>0 OR instr(p.phone,?2)>0 OR instr(p.dob,?2)>0 "
+                       "OR instr(p.identity_number,?2)>0 OR instr(printf('%05d',p.file),?2)>0 "
+                       "OR p.file IN (SELECT m.file FROM memberships m WHERE m.practice=?1 "
+                       "AND (instr(m.member_number,?2)>0 OR instr(m.dependant_code,?2)>0))) "
+                       "ORDER BY p.file DESC LIMIT 200"),
+        {practice, query.trimmed()});
+}
+
+Row Store::patient(Id practice, Id file) {
+    requirePermission(kRead, practice);
+    auto row = database.one(QStringLiteral("SELECT * FROM patients WHERE practice=? AND file=?"), {practice, file});
+    if (!row) throw UserError(QStringLiteral("Patient was not found in this practice."));
+    return *row;
+}
+
+void Store::_requirePatient(Id practice, Id file) {
+    if (!database.one(QStringLiteral("SELECT 1 FROM patients WHERE practice=? AND file=?"), {practice, file}))
+        throw UserError(QStringLiteral("Patient file was not found in this practice."));
+}
+
+void Store::updatePatient(Id practice, Id file, const QString& name, const QString& dob, const QString& phone,
+                          const QString& identityNumber, const QString& identityType, const QString& address,
+                          const QString& emergencyContact, const QString& preferredLanguage,
+                          const QString& communicationChoices, bool provisional) {
+    transaction([&] {
+        requirePermission(kWrite, practice);
+        Row current = patient(practice, file);
+        QString fullName = normalisedName(name), phoneText = phone.trimmed(), identity = identityNumber.trimmed(),
+                addressText = address.trimmed(), contact = emergencyContact.trimmed();
+        if (fullName.isEmpty() || fullName.size() > 100 || phoneText.size() > 30 || addressText.size() > 300 ||
+            contact.size() > 200 || identity.size() > 40 || !validBirthDate(dob))
+            throw UserError(QStringLiteral("Check the name, date of birth (YYYY-MM-DD) and field lengths."));
+        if (!identity.isEmpty()) {
+            auto clash = database.one(QStringLiteral("SELECT file FROM patients WHERE practice=? AND "
+                                                     "identity_number=? AND file<>? ORDER BY file LIMIT 1"),
+                                      {practice, identity, file});
+            if (clash)
+                throw UserError(QStringLiteral("File ") + paddedFile(clash->integer(QStringLiteral("file"))) +
+                                QStringLiteral(" already uses this ID number. Review both files before changing it."));
+        }
+        const std::array<std::pair<QString, Value>, 10> next{{
+            {QStringLiteral("name"), fullName},
+            {QStringLiteral("dob"), dob},
+            {QStringLiteral("phone"), phoneText},
+            {QStringLiteral("identity_number"), identity},
+            {QStringLiteral("identity_type"), identityType.trimmed()},
+            {QStringLiteral("address"), addressText},
+            {QStringLiteral("emergency_contact"), contact},
+            {QStringLiteral("preferred_language"), preferredLanguage.trimmed()},
+            {QStringLiteral("communication_choices"), communicationChoices.trimmed()},
+            {QStringLiteral("provisional"), provisional},
+        }};
+        std::vector<std::pair<QString, Value>> replaced;
+        Params values;
+        for (const auto& [column, value] : next) {
+            if (current.value(column) != value) replaced.emplace_back(column, current.value(column));
+            values.push_back(value);
+        }
+        if (replaced.empty()) return;
+        database.run(QStringLiteral("INSERT INTO patient_revisions(practice,file,previous,changed_by,changed_at) "
+                                    "VALUES(?,?,?,?,?)"),
+                     {practice, file, revisionJson(replaced), actor(), utcNow()});
+        values.insert(values.end(), {practice, file});
+        database.run(QStringLiteral("UPDATE patients SET name=?,dob=?,phone=?,identity_number=?,identity_type=?,"
+                                    "address=?,emergency_contact=?,preferred_language=?,communication_choices=?,"
+                                    "provisional=? WHERE practice=? AND file=?"),
+                     values);
+        _audit(practice, QStringLiteral("updated"), QStringLiteral("patient"), file);
+    });
+}
+
+Rows Store::patientRevisions(Id practice, Id file) {
+    requirePermission(kRead, practice);
+    return database.rows(QStringLiteral("SELECT * FROM patient_revisions WHERE practice=? AND file=? ORDER BY id DESC"),
+                         {practice, file});
+}
+
+}  // namespace qb
