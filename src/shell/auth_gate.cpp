@@ -1,10 +1,181 @@
 #include "shell/auth_gate.h"
 
+#include "shell/action_guard.h"
+#include "shell/screen_parts.h"
+#include "shell/theme.h"
+#include "shell/workspace_placeholder.h"
 #include "store/device_memory.h"
+#include "store/store.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <memory>
 
 namespace qb {
+
+namespace {
+
+const QString kSignInFailed =
+    QStringLiteral("Sign in failed. Check your details or wait 15 minutes after five failed attempts.");
+const QString kFinishSignIn = QStringLiteral("Choose your own passphrase to finish signing in.");
+const QString kPassphrasesDiffer = QStringLiteral("The passphrases do not match.");
+const QString kPinsDiffer = QStringLiteral("The PINs do not match.");
+const QString kWrongPin = QStringLiteral("That PIN is incorrect.");
+const QString kTooManyPins =
+    QStringLiteral("Too many wrong PINs. Sign in with your passphrase; you can set a new PIN afterwards.");
+const QString kResetDone = QStringLiteral("Passphrase reset. Sign in with the new one.");
+const QString kFootnote =
+    QStringLiteral("Practice data on this PC is encrypted and unlocked only for this Windows account.");
+
+constexpr int kCardWidth = 430;
+constexpr int kLogoSize = 64;
+constexpr int kPinMaxLength = 8;
+
+QLabel* textLabel(const QString& content, const QString& name, const QString& style) {
+    auto* label = new QLabel(content);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QLabel* headline(const QString& content, const QString& name) {
+    return textLabel(content, name,
+                     QStringLiteral("color: %1; font-size: 22px; font-weight: 600;").arg(theme().ink.name()));
+}
+
+QLabel* supporting(const QString& content, const QString& name) {
+    return textLabel(content, name, QStringLiteral("color: %1; font-size: 14px;").arg(theme().muted.name()));
+}
+
+QString messageStyle(const QColor& colour) { return QStringLiteral("color: %1; font-size: 13px;").arg(colour.name()); }
+
+QPushButton* textButton(const QString& content, const QString& name) {
+    auto* button = new QPushButton(content);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* filledButton(const QString& content, const QString& name) {
+    auto* button = new QPushButton(content);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void maskEntry(QLineEdit* field) {
+    field->setEchoMode(QLineEdit::Password);
+    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+}
+
+void pinEntry(QLineEdit* field) {
+    maskEntry(field);
+    field->setMaxLength(kPinMaxLength);
+    field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+}
+
+// A field with its label above it, the way the shell's dense fields are captioned.
+QWidget* captioned(const QString& caption, QWidget* field) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* label = textLabel(caption, QStringLiteral("caption"),
+                            QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(theme().muted.name()));
+    label->setBuddy(field);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    field->show();
+    return box;
+}
+
+struct DialogSpec {
+    QString name;
+    QString title;
+    QString text;
+    QWidget* extra;  // placed between the text and the fields, or none
+    QStringList captions;
+    QStringList fieldNames;
+    QStringList initialTexts;
+    QString cancelText;
+    QString confirmText;
+};
+
+struct GateDialog {
+    QDialog* dialog = nullptr;
+    QList<QLineEdit*> fields;
+    QLabel* error = nullptr;
+    QPushButton* confirm = nullptr;
+
+    void showError(const QString& text) const {
+        error->setText(text);
+        error->show();
+    }
+};
+
+// A window-modal dialog in the shell's look: headline, text, captioned fields, a red error line and two buttons.
+// The fields belong to DialogFields and go with the dialog; read them before it closes.
+GateDialog makeDialog(QWidget* parent, const DialogSpec& spec) {
+    const Theme& t = theme();
+    GateDialog built;
+    built.dialog = new QDialog(parent);
+    built.dialog->setObjectName(spec.name);
+    built.dialog->setWindowTitle(spec.title);
+    built.dialog->setAttribute(Qt::WA_DeleteOnClose);
+    built.dialog->setMinimumWidth(440);
+    built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(spec.name, t.surface.name()));
+    auto* fields = new DialogFields(
+        *built.dialog, spec.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
+            auto* body = new QWidget;
+            auto* layout = new QVBoxLayout(body);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(14);
+            layout->addWidget(headline(spec.title, QStringLiteral("dialogTitle")));
+            layout->addWidget(supporting(spec.text, QStringLiteral("dialogText")));
+            if (spec.extra) layout->addWidget(spec.extra);
+            for (qsizetype i = 0; i < edits.size(); ++i) {
+                edits[i]->setObjectName(spec.fieldNames[i]);
+                layout->addWidget(captioned(spec.captions[i], edits[i]));
+            }
+            built.error = textLabel(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
+            built.error->hide();
+            layout->addWidget(built.error);
+
+            auto* buttons = new QHBoxLayout;
+            buttons->setSpacing(8);
+            buttons->addStretch();
+            auto* cancel = textButton(spec.cancelText, QStringLiteral("cancel"));
+            QObject::connect(cancel, &QPushButton::clicked, &context, &QDialog::reject);
+            buttons->addWidget(cancel);
+            built.confirm = filledButton(spec.confirmText, QStringLiteral("confirm"));
+            built.confirm->setDefault(true);
+            buttons->addWidget(built.confirm);
+            layout->addSpacing(6);
+            layout->addLayout(buttons);
+            return body;
+        });
+    built.fields = fields->fields();
+    auto* layout = new QVBoxLayout(built.dialog);
+    layout->setContentsMargins(28, 24, 28, 20);
+    layout->addWidget(fields);
+    return built;
+}
+
+}  // namespace
 
 AuthGate::AuthGate(Store& store, DeviceMemory& devices, UpdateController& updates, QWidget* parent)
     : QWidget(parent),
@@ -13,10 +184,508 @@ AuthGate::AuthGate(Store& store, DeviceMemory& devices, UpdateController& update
       _updates(updates),
       _username(new QLineEdit(this)),
       _passphrase(new QLineEdit(this)),
-      _pin(new QLineEdit(this)) {
+      _pin(new QLineEdit(this)),
+      _messageLine(textLabel(QString(), QStringLiteral("message"), QString())) {
     setObjectName(QStringLiteral("AuthGate"));
+    _username->setObjectName(QStringLiteral("username"));
+    _passphrase->setObjectName(QStringLiteral("passphrase"));
+    maskEntry(_passphrase);
+    connect(_passphrase, &QLineEdit::returnPressed, this, &AuthGate::submit);
+    _pin->setObjectName(QStringLiteral("pin"));
+    pinEntry(_pin);
+    connect(_pin, &QLineEdit::returnPressed, this, &AuthGate::unlock);
+    _messageLine->setParent(this);
+    _messageLine->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _run([this] { _loadRemembered(); });
 }
 
 AuthGate::~AuthGate() = default;
+
+void AuthGate::build() {
+    const bool workspace = _store.signedIn() && !_finishing;
+    const bool firstAdministrator = !workspace && _store.accountCount() == 0;
+    const bool pin = !workspace && !firstAdministrator && _selected.has_value();
+    QString key;
+    if (workspace) {
+        key = QStringLiteral("workspace");
+    } else if (firstAdministrator) {
+        key = QStringLiteral("first-administrator");
+    } else {
+        key = pin ? QStringLiteral("pin %1").arg(*_selected) : QStringLiteral("passphrase");
+        for (const RememberedSignIn& entry : _remembered) key += QLatin1Char('\n') + entry.username;
+    }
+    if (_page && key == _pageKey) return;
+    const bool formChanged = key.section(QLatin1Char('\n'), 0, 0) != _pageKey.section(QLatin1Char('\n'), 0, 0);
+
+    // Take the long-lived widgets back before the old page goes, so that they survive it.
+    for (QWidget* kept : {static_cast<QWidget*>(_username), static_cast<QWidget*>(_passphrase),
+                          static_cast<QWidget*>(_pin), static_cast<QWidget*>(_messageLine)})
+        kept->setParent(this);
+
+    QWidget* page = nullptr;
+    if (workspace) {
+        // Secrets typed at the gate do not stay in its widgets while the workspace is open.
+        _passphrase->clear();
+        _pin->clear();
+        page = new WorkspacePlaceholder(
+            _store,
+            [this] {
+                _run([this] {
+                    _loadRemembered();
+                    _clearMessage();
+                });
+            },
+            _updates);
+    } else {
+        page = _card(pin ? _pinForm() : _passphraseForm(firstAdministrator));
+    }
+    if (_page) {
+        // Deferred: the button whose click led here may belong to the old page.
+        _page->hide();
+        _page->setParent(nullptr);
+        _page->deleteLater();
+    }
+    _page = page;
+    _pageKey = key;
+    layout()->addWidget(page);
+    if (formChanged && !workspace) (pin ? _pin : _username)->setFocus();
+}
+
+QWidget* AuthGate::_passphraseForm(bool firstAdministrator) {
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    if (firstAdministrator) {
+        layout->addWidget(headline(QStringLiteral("Create the local administrator"), QStringLiteral("title")));
+        layout->addWidget(supporting(QStringLiteral("This account manages local users and practices on this PC."),
+                                     QStringLiteral("lead")));
+    } else {
+        layout->addWidget(headline(QStringLiteral("Sign in to Quillbrook"), QStringLiteral("title")));
+        layout->addWidget(supporting(QStringLiteral("Use your assigned local account."), QStringLiteral("lead")));
+    }
+    layout->addSpacing(4);
+    layout->addWidget(captioned(QStringLiteral("Username"), _username));
+    layout->addWidget(captioned(
+        firstAdministrator ? QStringLiteral("Passphrase (12 characters minimum)") : QStringLiteral("Passphrase"),
+        _passphrase));
+
+    if (!firstAdministrator) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* remember = new QCheckBox(QStringLiteral("Remember me on this PC"));
+        remember->setObjectName(QStringLiteral("rememberMe"));
+        remember->setChecked(_remember);
+        connect(remember, &QCheckBox::toggled, this, [this](bool on) { _remember = on; });
+        row->addWidget(remember);
+        row->addStretch();
+        auto* forgot = textButton(QStringLiteral("Forgot passphrase?"), QStringLiteral("forgotPassphrase"));
+        connect(forgot, &QPushButton::clicked, this, &AuthGate::forgotPassphrase);
+        row->addWidget(forgot);
+        layout->addLayout(row);
+    }
+
+    layout->addWidget(_messageLine);
+    _messageLine->setVisible(!_message.isEmpty());
+
+    auto* submitButton =
+        filledButton(firstAdministrator ? QStringLiteral("Create administrator") : QStringLiteral("Sign in"),
+                     QStringLiteral("submit"));
+    connect(submitButton, &QPushButton::clicked, this, &AuthGate::submit);
+    layout->addWidget(submitButton);
+
+    if (!firstAdministrator && !_remembered.empty()) {
+        auto* usePin = textButton(QStringLiteral("Unlock with a PIN instead"), QStringLiteral("unlockWithPin"));
+        connect(usePin, &QPushButton::clicked, this, [this] { _run([this] { _selectEntry(0); }); });
+        layout->addWidget(usePin, 0, Qt::AlignHCenter);
+    }
+    return form;
+}
+
+QWidget* AuthGate::_pinForm() {
+    const Theme& t = theme();
+    const RememberedSignIn entry = _remembered.at(*_selected);
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(headline(QStringLiteral("Welcome back, ") + entry.username, QStringLiteral("title")));
+    layout->addWidget(supporting(QStringLiteral("Enter your PIN to unlock."), QStringLiteral("lead")));
+
+    if (_remembered.size() > 1) {
+        auto* chips = new QGridLayout;
+        chips->setContentsMargins(0, 0, 0, 0);
+        chips->setSpacing(8);
+        constexpr int kChipsPerRow = 3;
+        for (std::size_t i = 0; i < _remembered.size(); ++i) {
+            auto* chip = new QPushButton(_remembered[i].username);
+            chip->setObjectName(QStringLiteral("rememberedChip"));
+            chip->setCheckable(true);
+            chip->setChecked(i == *_selected);
+            chip->setAutoDefault(false);
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+                               "padding: 5px 14px; font-weight: 500; min-height: 20px; }"
+                               "QPushButton:hover { background: %4; }"
+                               "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
+                    .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), t.primaryContainer.name(),
+                         t.onPrimaryContainer.name()));
+            connect(chip, &QPushButton::clicked, this, [this, i] {
+                _run([this, i] {
+                    _selectEntry(i);
+                    _pin->clear();
+                });
+            });
+            const int index = static_cast<int>(i);
+            chips->addWidget(chip, index / kChipsPerRow, index % kChipsPerRow, Qt::AlignLeft);
+        }
+        chips->setColumnStretch(kChipsPerRow, 1);
+        layout->addLayout(chips);
+    }
+
+    layout->addSpacing(4);
+    layout->addWidget(captioned(QStringLiteral("PIN"), _pin));
+    layout->addWidget(_messageLine);
+    _messageLine->setVisible(!_message.isEmpty());
+
+    auto* unlockButton = filledButton(QStringLiteral("Unlock"), QStringLiteral("unlock"));
+    connect(unlockButton, &QPushButton::clicked, this, &AuthGate::unlock);
+    layout->addWidget(unlockButton);
+
+    auto* links = new QHBoxLayout;
+    links->setContentsMargins(0, 0, 0, 0);
+    auto* usePassphrase = textButton(QStringLiteral("Use passphrase instead"), QStringLiteral("usePassphrase"));
+    connect(usePassphrase, &QPushButton::clicked, this,
+            [this, entry] { _run([this, entry] { _usePassphrase(entry.username); }); });
+    links->addWidget(usePassphrase);
+    links->addStretch();
+    auto* forget = textButton(QStringLiteral("Forget me on this PC"), QStringLiteral("forgetMe"));
+    connect(forget, &QPushButton::clicked, this, &AuthGate::forgetQuick);
+    links->addWidget(forget);
+    layout->addLayout(links);
+    return form;
+}
+
+QWidget* AuthGate::_logo() { return new AppLogo(kLogoSize); }
+
+QWidget* AuthGate::_card(QWidget* form) {
+    const Theme& t = theme();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("AuthCard"));
+    card->setFixedWidth(kCardWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#AuthCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(t.surface.name(), t.hairline.name())
+                            .arg(t.cardRadius));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 4);
+    QColor shade = t.ink;
+    shade.setAlpha(28);
+    shadow->setColor(shade);
+    card->setGraphicsEffect(shadow);
+
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(36, 32, 36, 26);
+    cardLayout->setSpacing(18);
+    cardLayout->addWidget(_logo(), 0, Qt::AlignHCenter);
+    cardLayout->addWidget(form);
+    auto* footnote = textLabel(kFootnote, QStringLiteral("footnote"),
+                               QStringLiteral("color: %1; font-size: 11px;").arg(t.muted.name()));
+    footnote->setAlignment(Qt::AlignHCenter);
+    cardLayout->addWidget(footnote);
+
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("Page"));
+    canvas->setAttribute(Qt::WA_StyledBackground);
+    canvas->setStyleSheet(QStringLiteral("QWidget#Page { background: %1; }").arg(t.background.name()));
+    auto* canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(24, 32, 24, 32);
+    canvasLayout->addStretch();
+    canvasLayout->addWidget(card, 0, Qt::AlignHCenter);
+    canvasLayout->addStretch();
+
+    auto* page = new QScrollArea;
+    page->setObjectName(QStringLiteral("AuthPage"));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setWidget(canvas);
+    return page;
+}
+
+void AuthGate::_loadRemembered() {
+    std::vector<RememberedSignIn> live;
+    std::vector<RememberedSignIn> stale;
+    for (const RememberedSignIn& entry : _devices.read())
+        (_store.rememberedUsername(entry.token) ? live : stale).push_back(entry);
+    _remembered = std::move(live);
+    _selected = _remembered.empty() ? std::nullopt : std::optional<std::size_t>(0);
+    for (const RememberedSignIn& entry : stale) _devices.forget(entry.username);
+}
+
+void AuthGate::submit() {
+    _run([this] {
+        const QString typed = _passphrase->text();
+        _messageKind = MessageKind::Error;
+        if (_store.accountCount() > 0) {
+            if (!_store.signIn(_username->text(), typed)) {
+                _showError(kSignInFailed);
+                return;
+            }
+        } else {
+            _store.setupFirstAdministrator(_username->text(), typed);
+        }
+        _passphrase->clear();
+        _clearMessage();
+        _finishing = true;
+        _afterSignIn(typed);
+    });
+}
+
+void AuthGate::_afterSignIn(const QString& typed) {
+    if (!_store.mustChangePassword()) {
+        _offerPinIfTicked();
+        return;
+    }
+    _forcePassphraseChange(typed, [this](bool saved) {
+        if (saved) {
+            _offerPinIfTicked();
+            return;
+        }
+        _store.signOut();
+        _finishing = false;
+        _showError(kFinishSignIn);
+    });
+}
+
+void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(bool saved)> done) {
+    const GateDialog change = makeDialog(
+        this,
+        {QStringLiteral("forcePassphraseChange"),
+         QStringLiteral("Choose your own passphrase"),
+         QStringLiteral("An administrator set a temporary passphrase for you. Replace it with one only you know."),
+         nullptr,
+         {QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
+         {QStringLiteral("newPassphrase"), QStringLiteral("repeatPassphrase")},
+         {QString(), QString()},
+         QStringLiteral("Cancel"),
+         QStringLiteral("Save and continue")});
+    for (QLineEdit* field : change.fields) maskEntry(field);
+    connect(change.confirm, &QPushButton::clicked, change.dialog, [this, change, typed] {
+        runAction(
+            [&] {
+                if (change.fields[0]->text() != change.fields[1]->text()) {
+                    change.showError(kPassphrasesDiffer);
+                    return;
+                }
+                _store.changeOwnPassword(typed, change.fields[0]->text());
+                change.dialog->accept();
+            },
+            [&](const QString& text) { change.showError(text); });
+    });
+    connect(change.dialog, &QDialog::finished, this,
+            [this, done](int result) { _run([&] { done(result == QDialog::Accepted); }); });
+    change.fields[0]->setFocus();
+    change.dialog->open();
+}
+
+void AuthGate::_offerPinIfTicked() {
+    if (!_remember) {
+        _finishing = false;
+        return;
+    }
+    _offerPin([this](std::optional<QString> token) {
+        _finishing = false;
+        if (token) _rememberThisPc(*token);
+    });
+}
+
+void AuthGate::_offerPin(std::function<void(std::optional<QString> token)> done) {
+    const GateDialog offer = makeDialog(
+        this, {QStringLiteral("offerPin"),
+               QStringLiteral("Set a quick-unlock PIN"),
+               QStringLiteral("On this PC, unlock with a PIN instead of your passphrase for 30 days. Five wrong PINs, "
+                              "a passphrase change or a disabled account switch it off."),
+               nullptr,
+               {QStringLiteral("PIN (4 to 8 digits)"), QStringLiteral("Repeat PIN")},
+               {QStringLiteral("newPin"), QStringLiteral("repeatPin")},
+               {QString(), QString()},
+               QStringLiteral("Not now"),
+               QStringLiteral("Remember this PC")});
+    for (QLineEdit* field : offer.fields) pinEntry(field);
+    auto token = std::make_shared<std::optional<QString>>();
+    connect(offer.confirm, &QPushButton::clicked, offer.dialog, [this, offer, token] {
+        runAction(
+            [&] {
+                if (offer.fields[0]->text() != offer.fields[1]->text()) {
+                    offer.showError(kPinsDiffer);
+                    return;
+                }
+                *token = _store.rememberDevice(offer.fields[0]->text());
+                offer.dialog->accept();
+            },
+            [&](const QString& text) { offer.showError(text); });
+    });
+    connect(offer.dialog, &QDialog::finished, this, [this, done, token] { _run([&] { done(*token); }); });
+    offer.fields[0]->setFocus();
+    offer.dialog->open();
+}
+
+void AuthGate::_rememberThisPc(const QString& token) {
+    // The workspace opens whatever happens here, so a failure is shown over it.
+    runAction(
+        [&] {
+            try {
+                _devices.remember(_store.username.value_or(QString()), token);
+            } catch (...) {
+                // No file entry names this token, so nobody could ever unlock with it: switch it off.
+                _store.forgetDevice(token);
+                throw;
+            }
+            _loadRemembered();
+        },
+        [this](const QString& text) { showSnackBar(this, text); });
+}
+
+void AuthGate::unlock() {
+    _run([this] {
+        if (!_selected) return;
+        const RememberedSignIn entry = _remembered.at(*_selected);
+        _messageKind = MessageKind::Error;
+        const QString pin = _pin->text();
+        _pin->clear();
+        if (_store.unlockWithPin(entry.token, pin)) {
+            _clearMessage();
+            // Signed in either way; the workspace opens and the failure is shown over it.
+            runAction([&] { _devices.touch(entry.username); },
+                      [this](const QString& text) { showSnackBar(this, text); });
+            return;
+        }
+        if (_store.rememberedUsername(entry.token)) {
+            _showError(kWrongPin);
+            return;
+        }
+        _dropEntry(entry);
+        _showError(kTooManyPins);
+    });
+}
+
+void AuthGate::forgetQuick() {
+    _run([this] {
+        if (!_selected) return;
+        const RememberedSignIn entry = _remembered.at(*_selected);
+        _store.forgetDevice(entry.token);
+        _dropEntry(entry);
+    });
+}
+
+void AuthGate::_dropEntry(const RememberedSignIn& entry) {
+    // Leave the PIN form first, so that a failed file write still ends on the passphrase form.
+    std::erase(_remembered, entry);
+    _usePassphrase(entry.username);
+    _devices.forget(entry.username);
+    _loadRemembered();
+    _selected.reset();
+}
+
+void AuthGate::forgotPassphrase() {
+    _run([this] {
+        const Theme& t = theme();
+        auto* lockedOut = new QWidget;
+        auto* lockedOutLayout = new QVBoxLayout(lockedOut);
+        lockedOutLayout->setContentsMargins(0, 4, 0, 0);
+        lockedOutLayout->setSpacing(2);
+        lockedOutLayout->addWidget(
+            textLabel(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
+                      QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(t.ink.name())));
+        lockedOutLayout->addWidget(
+            supporting(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
+                       QStringLiteral("lockedOutHint")));
+
+        const GateDialog reset = makeDialog(
+            this, {QStringLiteral("forgotPassphraseDialog"),
+                   QStringLiteral("Forgot your passphrase?"),
+                   QStringLiteral("Ask a practice administrator to open Local user accounts and choose Reset "
+                                  "passphrase. You will pick your own passphrase the next time you sign in."),
+                   lockedOut,
+                   {QStringLiteral("Administrator username"), QStringLiteral("Recovery key"),
+                    QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
+                   {QStringLiteral("adminUsername"), QStringLiteral("recoveryKey"), QStringLiteral("newPassphrase"),
+                    QStringLiteral("repeatPassphrase")},
+                   {_username->text().trimmed(), QString(), QString(), QString()},
+                   QStringLiteral("Cancel"),
+                   QStringLiteral("Reset passphrase")});
+        QLineEdit* code = reset.fields[1];
+        code->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
+        QFont monospaced = code->font();
+        monospaced.setFamilies(
+            {QStringLiteral("Consolas"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+        monospaced.setStyleHint(QFont::Monospace);
+        code->setFont(monospaced);
+        maskEntry(reset.fields[2]);
+        maskEntry(reset.fields[3]);
+        connect(reset.confirm, &QPushButton::clicked, reset.dialog, [this, reset] {
+            runAction(
+                [&] {
+                    if (reset.fields[2]->text() != reset.fields[3]->text()) {
+                        reset.showError(kPassphrasesDiffer);
+                        return;
+                    }
+                    _store.resetPasswordWithRecoveryKey(reset.fields[0]->text(), reset.fields[1]->text(),
+                                                        reset.fields[2]->text());
+                    reset.dialog->accept();
+                },
+                [&](const QString& text) { reset.showError(text); });
+        });
+        connect(reset.dialog, &QDialog::accepted, this, [this] {
+            _run([this] {
+                _passphrase->clear();
+                _setMessage(kResetDone, MessageKind::Notice);
+            });
+        });
+        reset.dialog->open();
+    });
+}
+
+void AuthGate::_selectEntry(std::optional<std::size_t> index) {
+    _selected = index;
+    _clearMessage();
+}
+
+void AuthGate::_usePassphrase(const QString& username) {
+    _selectEntry(std::nullopt);
+    _username->setText(username);
+}
+
+void AuthGate::_setMessage(const QString& text, MessageKind kind) {
+    _message = text;
+    _messageKind = kind;
+    _messageLine->setText(text);
+    _messageLine->setStyleSheet(messageStyle(kind == MessageKind::Error ? theme().error : theme().primary));
+    // Shown only inside a form; while the workspace is open the line waits with the gate.
+    _messageLine->setVisible(!text.isEmpty() && _messageLine->parentWidget() != this);
+}
+
+void AuthGate::_run(const std::function<void()>& action) {
+    runAction(action, [this](const QString& text) { _failed(text); });
+    runAction([this] { build(); }, [this](const QString& text) { _showError(text); });
+}
+
+void AuthGate::_failed(const QString& text) {
+    if (_finishing) {
+        _finishing = false;
+        // A sign-in whose steps did not finish never reaches the workspace, even when the sign-out event
+        // cannot be saved; the failure being reported is the one that stopped the steps.
+        try {
+            _store.signOut();
+        } catch (...) {
+            _store._clearSignedIn();
+        }
+    }
+    _showError(text);
+}
 
 }  // namespace qb

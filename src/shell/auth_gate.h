@@ -2,12 +2,13 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
-class QScrollArea;
 
 namespace qb {
 
@@ -25,7 +26,7 @@ public:
     AuthGate(Store& store, DeviceMemory& devices, UpdateController& updates, QWidget* parent = nullptr);
     ~AuthGate() override;
 
-    // Shows the workspace, or the form that fits the Store and the gate's state.
+    // Shows the workspace, or the form that fits the Store and the gate's state; unchanged forms stay as they are.
     void build();
     void submit();
     void unlock();
@@ -34,44 +35,48 @@ public:
 
 private:
     enum class MessageKind { Error, Notice };
-    enum class Shown { None, FirstAdministrator, Passphrase, Pin, Workspace };
 
     QWidget* _passphraseForm(bool firstAdministrator);
     QWidget* _pinForm();
     QWidget* _logo();
-    QWidget* _messageLine();
     QWidget* _card(QWidget* form);
     void _loadRemembered();
-    // Each step runs the next one when its dialog closes; the finishing flag holds the workspace back meanwhile.
+    // The post-sign-in steps run one after another as their dialogs close; the finishing flag holds the
+    // workspace back meanwhile.
+    void _afterSignIn(const QString& typed);
     void _forcePassphraseChange(const QString& typed, std::function<void(bool saved)> done);
+    void _offerPinIfTicked();
     void _offerPin(std::function<void(std::optional<QString> token)> done);
-    void _finishSignIn(const QString& typed);
     void _rememberThisPc(const QString& token);
+    void _dropEntry(const RememberedSignIn& entry);
     void _selectEntry(std::optional<std::size_t> index);
-    void _leavePinForm(const QString& username);
-    void _showError(const QString& text);
-    void _showNotice(const QString& text);
-    void _clearMessage();
-    void _signedOut();
+    void _usePassphrase(const QString& username);
+    void _setMessage(const QString& text, MessageKind kind);
+    void _showError(const QString& text) { _setMessage(text, MessageKind::Error); }
+    void _clearMessage() { _setMessage({}, _messageKind); }
+    // Every action runs here: no failure leaves the event handler, and the gate is rebuilt afterwards.
     void _run(const std::function<void()>& action);
+    void _failed(const QString& text);
 
     Store& _store;
     DeviceMemory& _devices;
     UpdateController& _updates;
 
+    // These live as long as the gate; each rebuild places them in the new form.
     QLineEdit* _username;
     QLineEdit* _passphrase;
     QLineEdit* _pin;
+    QLabel* _messageLine;
+
     QString _message;
     MessageKind _messageKind = MessageKind::Error;
     bool _remember = false;
     std::vector<RememberedSignIn> _remembered;
     std::optional<std::size_t> _selected;
     bool _finishing = false;
-    int _logoTaps = 0;
 
-    Shown _shown = Shown::None;
     QWidget* _page = nullptr;
+    QString _pageKey;
 };
 
 }  // namespace qb
