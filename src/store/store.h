@@ -75,9 +75,52 @@ public:
     // --- end schema ---
 
     // --- accounts ---
+    std::int64_t accountCount();
+    // False for a wrong passphrase, an unknown or inactive name, over-long input or a locked-out name.
+    bool signIn(const QString& name, const QString& passphrase);
+    void signOut();
+    bool mustChangePassword();
+    void setupFirstAdministrator(const QString& name, const QString& passphrase);
+    void changeOwnPassword(const QString& current, const QString& replacement);
+    Rows localUsers();
+    void addLocalUser(const QString& name, const QString& passphrase, const QString& accountRole,
+                      const std::vector<Id>& practiceIds);
+    void setLocalUserActive(Id account, bool active);
+    void resetLocalUserPassword(Id account, const QString& passphrase);
+    QString revealRecoveryKey(const QString& passphrase);
+    // Works at the sign-in gate; nobody is signed in afterwards.
+    void resetPasswordWithRecoveryKey(const QString& name, const QString& code, const QString& replacement);
+
+    static void _checkPassphrase(const QString& name, const QString& passphrase);
+    // Always derives a key, with the decoy salt when there is no account, so every answer costs the same.
+    bool _passwordMatches(const std::optional<Row>& account, const QString& passphrase);
+    void _storePassword(Id account, const QString& passphrase, bool temporary = false);
+    std::int64_t _recentSignInFailures(const QString& name);
+    static const QByteArray& _decoySalt();
+    static QByteArray _newSalt();
+    // A new salt and the hash of a passphrase or PIN at this Store's work factor, both as base64.
+    struct SecretHash {
+        QString salt;
+        QString hash;
+    };
+    SecretHash _hashSecret(const QString& secret);
+    // Constant-time comparison: no early exit on the first differing byte.
+    static bool _sameSecret(const QByteArray& a, const QByteArray& b);
+    // Appends an audit event under another actor's name without signing that actor in.
+    void _auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId);
     // --- end accounts ---
 
     // --- devices ---
+    // Returns the new device token; only its digest is stored.
+    QString rememberDevice(const QString& pin);
+    // Never raises for a wrong PIN; the fifth wrong PIN in a row revokes the workstation.
+    bool unlockWithPin(const QString& token, const QString& pin);
+    std::optional<QString> rememberedUsername(const QString& token);
+    void forgetDevice(const QString& token);
+    std::optional<Row> _rememberedDevice(const QString& token);
+    static QString _tokenHash(const QString& token);
+    static void _checkPin(const QString& pin);
+    void _revokeRememberedDevices(Id account);
     // --- end devices ---
 
     // --- practice structure ---

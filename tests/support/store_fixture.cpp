@@ -5,11 +5,15 @@ namespace qb::test {
 QString testKey() { return QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"); }
 
 std::unique_ptr<Store> openTestStore(const QString& path, const QString& key) {
+    StoreOptions options;
+    options.passphraseIterations = 1000;
+    return openTestStore(path, key, options);
+}
+
+std::unique_ptr<Store> openTestStore(const QString& path, const QString& key, StoreOptions options) {
     Database db = Database::open(path);
     db.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(key));
     db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-    StoreOptions options;
-    options.passphraseIterations = 1000;
     return std::make_unique<Store>(std::move(db), key, options);
 }
 

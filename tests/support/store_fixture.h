@@ -13,6 +13,8 @@ QString testKey();
 
 // Opens (creating when missing) a keyed database and builds a Store on it with a low work factor.
 std::unique_ptr<Store> openTestStore(const QString& path, const QString& key = testKey());
+// The same with the given options; default options give the program's real work factor.
+std::unique_ptr<Store> openTestStore(const QString& path, const QString& key, StoreOptions options);
 
 // A fresh encrypted practice database in its own temporary folder.
 class StoreTest : public ::testing::Test {

@@ -1,0 +1,99 @@
+#include "store/device_memory.h"
+
+#include "platform/files.h"
+#include "store/errors.h"
+#include "store/key_vault.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+const QString kHeader = QStringLiteral("quillbrook-device-v1\n");
+
+bool sameName(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
+
+// A JSON string literal; objects are written by hand because Qt's writer would put "token" before "username".
+QByteArray jsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+std::vector<RememberedSignIn> parse(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return {};
+    std::vector<RememberedSignIn> entries;
+    for (const QJsonValue& item : document.array()) {
+        const QJsonValue name = item.toObject().value(QStringLiteral("username"));
+        const QJsonValue token = item.toObject().value(QStringLiteral("token"));
+        if (!item.isObject() || !name.isString() || !token.isString()) return {};
+        entries.push_back({token.toString(), name.toString()});
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<RememberedSignIn> DeviceMemory::read() const {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return {};
+    QByteArray plain;
+    try {
+        plain = KeyVault::_unprotect(file.readAll());
+    } catch (const FileSystemError&) {
+        return {};
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(plain);
+    if (decoder.hasError() || !text.startsWith(kHeader)) return {};
+    return parse(text.mid(kHeader.size()).toUtf8());
+}
+
+void DeviceMemory::_write(const std::vector<RememberedSignIn>& entries) {
+    QByteArray text = kHeader.toUtf8() + '[';
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) text += ',';
+        text += "{\"username\":" + jsonString(entries[i].username) + ",\"token\":" + jsonString(entries[i].token) + '}';
+    }
+    text += ']';
+    const QByteArray blob = KeyVault::_protect(text);
+    try {
+        platform::writeFileAtomically(path.toStdString(), platform::Bytes(blob.begin(), blob.end()));
+    } catch (const platform::PlatformError& error) {
+        throw FileSystemError(QString::fromUtf8(error.what()), path);
+    }
+}
+
+void DeviceMemory::remember(const QString& username, const QString& token) {
+    std::vector<RememberedSignIn> entries{{token, username}};
+    for (const RememberedSignIn& entry : read())
+        if (!sameName(entry.username, username)) entries.push_back(entry);
+    _write(entries);
+}
+
+void DeviceMemory::forget(const QString& username) {
+    std::vector<RememberedSignIn> entries;
+    for (const RememberedSignIn& entry : read())
+        if (!sameName(entry.username, username)) entries.push_back(entry);
+    _write(entries);
+}
+
+void DeviceMemory::touch(const QString& username) {
+    const std::vector<RememberedSignIn> current = read();
+    auto first = std::find_if(current.begin(), current.end(),
+                              [&](const RememberedSignIn& entry) { return sameName(entry.username, username); });
+    if (first == current.end()) return;
+    std::vector<RememberedSignIn> entries{*first};
+    for (const RememberedSignIn& entry : current)
+        if (!(entry == *first)) entries.push_back(entry);
+    _write(entries);
+}
+
+}  // namespace qb
