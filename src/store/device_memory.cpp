@@ -47,7 +47,8 @@ std::vector<RememberedSignIn> DeviceMemory::read() const {
     QByteArray plain;
     try {
         plain = KeyVault::_unprotect(file.readAll());
-    } catch (const FileSystemError&) {
+    } catch (const Error&) {
+        // Refused by the protection service, or the service itself unavailable: the gate offers the passphrase.
         return {};
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
