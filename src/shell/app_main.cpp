@@ -1,0 +1,44 @@
+#include "shell/app_main.h"
+
+#include "shell/desktop.h"
+#include "shell/failure_screen.h"
+#include "shell/key_recovery.h"
+#include "shell/startup.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace qb {
+
+namespace {
+
+QWidget* firstScreen(StartupOutcome outcome) {
+    switch (outcome.screen) {
+        case FirstScreen::Desktop:
+            try {
+                Session& session = keepForProcess(std::move(outcome.session));
+                return new Desktop(*session.store, *session.devices, *session.updates);
+            } catch (...) {
+                break;
+            }
+        case FirstScreen::KeyRecovery:
+            return new KeyRecovery(outcome.databasePath, outcome.keyPath);
+        case FirstScreen::Failure:
+            break;
+    }
+    return new FailureScreen;
+}
+
+}  // namespace
+
+void appMain(QWidget& window, const QString& dataFolderBase) {
+    QLayout* layout = window.layout();
+    if (!layout) {
+        layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(firstScreen(openPracticeData(dataFolderBase)));
+}
+
+}  // namespace qb

@@ -1,0 +1,91 @@
+#include "shell/startup.h"
+
+#include "store/errors.h"
+#include "store/key_vault.h"
+#include "update/app_updater.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <list>
+
+namespace qb {
+
+namespace {
+
+QString dataFolderIn(const QString& base) {
+    if (base.isEmpty()) throw FileSystemError(QStringLiteral("No data folder base is known for this user."));
+    const QString folder = QDir(base).filePath(QStringLiteral("Vorlanthe Industries/Quillbrook/Preview"));
+    if (!QDir().mkpath(folder)) throw FileSystemError(QStringLiteral("The data folder could not be created."), folder);
+    return folder;
+}
+
+std::optional<QString> loadKey(const QString& keyPath) {
+    try {
+        return KeyVault::load(keyPath);
+    } catch (const FileSystemError&) {
+        // An unreadable key file, or one Windows will not unprotect for this user, counts as no key.
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool encryptedDataPresent(const QString& databasePath) {
+    const QFileInfo file(databasePath);
+    return file.exists() && file.size() > 0 && !KeyVault::isPlaintextDatabase(databasePath);
+}
+
+bool runsAsHostProgram(const QString& programFilePath) {
+#ifdef Q_OS_WIN
+    const QString hostName = QStringLiteral("quillbrook.exe");
+#else
+    const QString hostName = QStringLiteral("quillbrook");
+#endif
+    return QFileInfo(programFilePath).fileName().toLower() == hostName;
+}
+
+std::unique_ptr<UpdateController> _updates(const QString& dataFolder) {
+    const QDir folder(dataFolder);
+    std::optional<std::vector<ReleaseNote>> pendingNotes;
+    if (runsAsHostProgram(QCoreApplication::applicationFilePath()))
+        pendingNotes = AppUpdater::cleanUpAfterUpdate(QCoreApplication::applicationDirPath(),
+                                                      folder.filePath(QStringLiteral("Updates")));
+    return std::make_unique<UpdateController>(folder.filePath(QStringLiteral("Backups")), std::move(pendingNotes));
+}
+
+StartupOutcome openPracticeData(const QString& dataFolderBase) {
+    StartupOutcome outcome;
+    try {
+        const QDir folder(dataFolderIn(dataFolderBase));
+        outcome.databasePath = folder.filePath(QStringLiteral("practice.sqlite3"));
+        outcome.keyPath = folder.filePath(QStringLiteral("practice.key"));
+        const bool encrypted = encryptedDataPresent(outcome.databasePath);
+        std::optional<QString> key = loadKey(outcome.keyPath);
+        if (!key && encrypted) {
+            outcome.screen = FirstScreen::KeyRecovery;
+            return outcome;
+        }
+        if (!key) key = KeyVault::create(outcome.keyPath);
+        Database database = KeyVault::openEncrypted(outcome.databasePath, *key);
+        outcome.session.store = std::make_unique<Store>(std::move(database), *key);
+        outcome.session.devices = std::make_unique<DeviceMemory>(folder.filePath(QStringLiteral("device.dat")));
+        outcome.session.updates = _updates(folder.path());
+        outcome.screen = FirstScreen::Desktop;
+    } catch (const WrongKey&) {
+        outcome.session = {};
+        outcome.screen = FirstScreen::KeyRecovery;
+    } catch (...) {
+        // Nothing is logged and nothing is retried; the failure screen says all the user can act on.
+        outcome.session = {};
+        outcome.screen = FirstScreen::Failure;
+    }
+    return outcome;
+}
+
+Session& keepForProcess(Session session) {
+    static std::list<Session> kept;
+    return kept.emplace_back(std::move(session));
+}
+
+}  // namespace qb

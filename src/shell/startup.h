@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/device_memory.h"
+#include "store/store.h"
+#include "update/update_controller.h"
+
+#include <QString>
+#include <memory>
+
+namespace qb {
+
+// The three objects that live from the opening of the practice data until the process ends.
+struct Session {
+    std::unique_ptr<Store> store;
+    std::unique_ptr<DeviceMemory> devices;
+    std::unique_ptr<UpdateController> updates;
+};
+
+enum class FirstScreen { Desktop, KeyRecovery, Failure };
+
+struct StartupOutcome {
+    FirstScreen screen = FirstScreen::Failure;
+    QString databasePath;
+    QString keyPath;
+    Session session;  // set only when the desktop follows
+};
+
+// The start-up road up to the choice of the first screen: data folder, key, open and migrate, devices, updates.
+StartupOutcome openPracticeData(const QString& dataFolderBase);
+
+// True when the file exists, is not empty and is not a plain SQLite database.
+bool encryptedDataPresent(const QString& databasePath);
+
+// The update clean-up and the updater belong only to the host program's own file name on this platform.
+bool runsAsHostProgram(const QString& programFilePath);
+
+// Builds the update objects for a data folder.
+std::unique_ptr<UpdateController> _updates(const QString& dataFolder);
+
+// Keeps a session's objects until the process ends and hands out the ones it keeps.
+Session& keepForProcess(Session session);
+
+}  // namespace qb

@@ -1,0 +1,432 @@
+#include "shell/auth_gate.h"
+#include "shell/theme.h"
+#include "store/device_memory.h"
+#include "store/key_vault.h"
+#include "support/accounts_fixture.h"
+#include "update/update_controller.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qb::test {
+namespace {
+
+const QString kAdministratorPin = QStringLiteral("1357");
+const QString kAlicePin = QStringLiteral("2468");
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "auth_gate_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* made = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!made) made = new QApplication(argc, argv);
+        applyTheme(*made);
+        return made;
+    }();
+    return *app;
+}
+
+// Drives the real gate through its widgets, the way a user would.
+class AuthGateTest : public StaffTest {
+protected:
+    void SetUp() override {
+        application();
+        StaffTest::SetUp();
+        ASSERT_TRUE(protection.isValid());
+        qputenv("QUILLBROOK_PROTECTION_DIR", protection.path().toUtf8());
+        devices = std::make_unique<DeviceMemory>(folder.filePath(QStringLiteral("device.dat")));
+        updates = std::make_unique<UpdateController>(folder.filePath(QStringLiteral("Backups")), std::nullopt);
+    }
+
+    void TearDown() override {
+        gateWidget.reset();
+        settle();
+    }
+
+    AuthGate& gate() {
+        if (!gateWidget) {
+            gateWidget = std::make_unique<AuthGate>(*store, *devices, *updates);
+            gateWidget->resize(900, 760);
+            gateWidget->show();
+        }
+        return *gateWidget;
+    }
+
+    // Lets closed dialogs and replaced pages go, so that finding a widget finds the live one.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    template <class T>
+    T* find(const QString& name, QWidget* within = nullptr) {
+        settle();
+        T* widget = (within ? within : &gate())->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    bool has(const QString& name) {
+        settle();
+        return gate().findChild<QWidget*>(name) != nullptr;
+    }
+    void type(const QString& name, const QString& text, QWidget* within = nullptr) {
+        QLineEdit* field = find<QLineEdit>(name, within);
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    void click(const QString& name, QWidget* within = nullptr) {
+        QTest::mouseClick(find<QPushButton>(name, within), Qt::LeftButton);
+    }
+    QDialog* dialog(const QString& name) {
+        QDialog* open = find<QDialog>(name);
+        EXPECT_TRUE(open && open->isVisible()) << name.toStdString();
+        return open;
+    }
+    QString dialogError(QDialog* open) {
+        QLabel* error = find<QLabel>(QStringLiteral("dialogError"), open);
+        return error->isVisible() ? error->text() : QString();
+    }
+    // What the message line shows; empty when there is no line.
+    QString message() {
+        QLabel* line = find<QLabel>(QStringLiteral("message"));
+        return line->isVisible() ? line->text() : QString();
+    }
+    QString title() { return find<QLabel>(QStringLiteral("title"))->text(); }
+    QString text(const QString& name) { return find<QLineEdit>(name)->text(); }
+    bool workspaceShown() { return has(QStringLiteral("Workspace")); }
+
+    void signInAtGate(const QString& name, const QString& passphrase, bool remember = false) {
+        type(QStringLiteral("username"), name);
+        type(QStringLiteral("passphrase"), passphrase);
+        if (remember) find<QCheckBox>(QStringLiteral("rememberMe"))->setChecked(true);
+        click(QStringLiteral("submit"));
+    }
+
+    // Remembers this workstation for the user as a PIN set after a passphrase sign-in would, and signs out.
+    QString rememberAs(const QString& name, const QString& passphrase, const QString& pin) {
+        store->signOut();
+        EXPECT_TRUE(store->signIn(name, passphrase));
+        const QString token = store->rememberDevice(pin);
+        devices->remember(*store->username, token);
+        store->signOut();
+        return token;
+    }
+
+    QStringList rememberedNames() {
+        QStringList names;
+        for (const RememberedSignIn& entry : devices->read()) names << entry.username;
+        return names;
+    }
+    QStringList chipNames() {
+        settle();
+        QStringList names;
+        for (QPushButton* chip : gate().findChildren<QPushButton*>(QStringLiteral("rememberedChip")))
+            names << chip->text();
+        return names;
+    }
+
+    QTemporaryDir protection;
+    std::unique_ptr<DeviceMemory> devices;
+    std::unique_ptr<UpdateController> updates;
+    std::unique_ptr<AuthGate> gateWidget;
+};
+
+TEST_F(AuthGateTest, FirstAdministratorFormCreatesTheAdministratorAndOpensTheWorkspace) {
+    // Entries left in the file cannot be live without accounts; the form shows all the same.
+    devices->remember(QStringLiteral("ghost"), QStringLiteral("stale-token"));
+
+    EXPECT_EQ(title(), QStringLiteral("Create the local administrator"));
+    EXPECT_FALSE(has(QStringLiteral("rememberMe")));
+    EXPECT_FALSE(has(QStringLiteral("forgotPassphrase")));
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("submit"))->text(), QStringLiteral("Create administrator"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("footnote"))->text(),
+              QStringLiteral("Practice data on this PC is encrypted and unlocked only for this Windows account."));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("passphrase"))->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(rememberedNames().isEmpty());
+
+    signInAtGate(QStringLiteral("admin"), QStringLiteral("short"));
+    EXPECT_EQ(message(), QStringLiteral("Use a 3–60 character username and a passphrase of at least 12 characters."));
+    EXPECT_EQ(text(QStringLiteral("passphrase")), QStringLiteral("short"));
+    EXPECT_FALSE(store->signedIn());
+
+    // Enter in the passphrase field submits.
+    type(QStringLiteral("passphrase"), adminPassphrase());
+    QTest::keyClick(find<QLineEdit>(QStringLiteral("passphrase")), Qt::Key_Return);
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(store->username, QStringLiteral("admin"));
+    EXPECT_EQ(store->role, QStringLiteral("Administrator"));
+    EXPECT_EQ(text(QStringLiteral("passphrase")), QString());
+}
+
+TEST_F(AuthGateTest, WrongPassphraseKeepsBothFieldsAndTheRightOneOpensTheWorkspace) {
+    setUpStaff();
+    store->signOut();
+
+    EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
+    EXPECT_FALSE(has(QStringLiteral("unlockWithPin")));
+    signInAtGate(QStringLiteral("alice"), QStringLiteral("not the passphrase"));
+    EXPECT_EQ(message(),
+              QStringLiteral("Sign in failed. Check your details or wait 15 minutes after five failed attempts."));
+    EXPECT_EQ(text(QStringLiteral("username")), QStringLiteral("alice"));
+    EXPECT_EQ(text(QStringLiteral("passphrase")), QStringLiteral("not the passphrase"));
+    EXPECT_FALSE(workspaceShown());
+
+    signInAtGate(QStringLiteral("alice"), testPassphrase());
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(store->username, QStringLiteral("alice"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("message"))->text(), QString());
+
+    // The workspace signs out itself and the gate shows its form again, without a message line.
+    click(QStringLiteral("signOut"));
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_FALSE(workspaceShown());
+    EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
+    EXPECT_EQ(message(), QString());
+}
+
+TEST_F(AuthGateTest, TemporaryPassphraseMustBeReplacedBeforeTheWorkspaceOpens) {
+    setUpStaff();
+    const QString temporary = QStringLiteral("temporary pass 9");
+    store->resetLocalUserPassword(alice, temporary);
+    store->signOut();
+
+    signInAtGate(QStringLiteral("alice"), temporary);
+    QDialog* change = dialog(QStringLiteral("forcePassphraseChange"));
+    EXPECT_EQ(change->windowTitle(), QStringLiteral("Choose your own passphrase"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("newPassphrase"), change)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("repeatPassphrase"), change)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(workspaceShown());
+
+    type(QStringLiteral("newPassphrase"), QStringLiteral("my own passphrase"), change);
+    type(QStringLiteral("repeatPassphrase"), QStringLiteral("my own passphrasf"), change);
+    click(QStringLiteral("confirm"), change);
+    EXPECT_EQ(dialogError(change), QStringLiteral("The passphrases do not match."));
+
+    type(QStringLiteral("newPassphrase"), temporary, change);
+    type(QStringLiteral("repeatPassphrase"), temporary, change);
+    click(QStringLiteral("confirm"), change);
+    EXPECT_EQ(dialogError(change), QStringLiteral("Choose a passphrase you have not just used."));
+    EXPECT_TRUE(change->isVisible());
+
+    click(QStringLiteral("cancel"), change);
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_FALSE(workspaceShown());
+    EXPECT_EQ(message(), QStringLiteral("Choose your own passphrase to finish signing in."));
+
+    // With the tick set, the PIN offer follows a saved change; "Not now" opens the workspace unremembered.
+    signInAtGate(QStringLiteral("alice"), temporary, true);
+    change = dialog(QStringLiteral("forcePassphraseChange"));
+    type(QStringLiteral("newPassphrase"), QStringLiteral("my own passphrase"), change);
+    type(QStringLiteral("repeatPassphrase"), QStringLiteral("my own passphrase"), change);
+    click(QStringLiteral("confirm"), change);
+    EXPECT_FALSE(store->mustChangePassword());
+    EXPECT_FALSE(workspaceShown());
+    click(QStringLiteral("cancel"), dialog(QStringLiteral("offerPin")));
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(store->username, QStringLiteral("alice"));
+    EXPECT_TRUE(rememberedNames().isEmpty());
+}
+
+TEST_F(AuthGateTest, PinOfferRemembersThisPcAndTheNextSignOutShowsThePinForm) {
+    setUpStaff();
+    store->signOut();
+
+    signInAtGate(QStringLiteral("admin"), adminPassphrase(), true);
+    QDialog* offer = dialog(QStringLiteral("offerPin"));
+    for (const QString& name : {QStringLiteral("newPin"), QStringLiteral("repeatPin")}) {
+        EXPECT_EQ(find<QLineEdit>(name, offer)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(find<QLineEdit>(name, offer)->maxLength(), 8);
+    }
+    EXPECT_FALSE(workspaceShown());
+
+    struct Case {
+        QString pin;
+        QString repeat;
+        QString shown;
+    };
+    for (const Case& wrong : {
+             Case{QStringLiteral("1234"), QStringLiteral("1235"), QStringLiteral("The PINs do not match.")},
+             Case{QStringLiteral("1234"), QStringLiteral("1234"),
+                  QStringLiteral("Choose a PIN that is not one repeated digit or a simple sequence.")},
+             Case{QStringLiteral("12a4"), QStringLiteral("12a4"), QStringLiteral("Use a PIN of 4 to 8 digits.")},
+         }) {
+        type(QStringLiteral("newPin"), wrong.pin, offer);
+        type(QStringLiteral("repeatPin"), wrong.repeat, offer);
+        click(QStringLiteral("confirm"), offer);
+        EXPECT_EQ(dialogError(offer), wrong.shown) << wrong.pin.toStdString();
+        EXPECT_TRUE(offer->isVisible());
+    }
+
+    type(QStringLiteral("newPin"), kAdministratorPin, offer);
+    type(QStringLiteral("repeatPin"), kAdministratorPin, offer);
+    click(QStringLiteral("confirm"), offer);
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(rememberedNames(), QStringList{QStringLiteral("admin")});
+
+    click(QStringLiteral("signOut"));
+    EXPECT_EQ(title(), QStringLiteral("Welcome back, admin"));
+    EXPECT_EQ(message(), QString());
+    EXPECT_TRUE(chipNames().isEmpty());
+    type(QStringLiteral("pin"), kAdministratorPin);
+    QTest::keyClick(find<QLineEdit>(QStringLiteral("pin")), Qt::Key_Return);
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(store->username, QStringLiteral("admin"));
+    EXPECT_EQ(text(QStringLiteral("pin")), QString());
+}
+
+TEST_F(AuthGateTest, FifthWrongPinDropsTheEntryAndFillsTheUsername) {
+    setUpStaff();
+    rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+    rememberAs(QStringLiteral("admin"), adminPassphrase(), kAdministratorPin);
+
+    // The form opens for the user remembered last, with one chip per remembered user.
+    EXPECT_EQ(title(), QStringLiteral("Welcome back, admin"));
+    EXPECT_EQ(chipNames(), (QStringList{QStringLiteral("admin"), QStringLiteral("alice")}));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("pin"))->echoMode(), QLineEdit::Password);
+
+    // An empty PIN is a wrong PIN too.
+    for (const QString& wrong : {QString(), QStringLiteral("9999"), QStringLiteral("1111"), QStringLiteral("8642")}) {
+        type(QStringLiteral("pin"), wrong);
+        click(QStringLiteral("unlock"));
+        EXPECT_EQ(message(), QStringLiteral("That PIN is incorrect.")) << wrong.toStdString();
+        EXPECT_EQ(text(QStringLiteral("pin")), QString());
+    }
+    type(QStringLiteral("pin"), QStringLiteral("0246"));
+    click(QStringLiteral("unlock"));
+    EXPECT_EQ(message(),
+              QStringLiteral("Too many wrong PINs. Sign in with your passphrase; you can set a new PIN afterwards."));
+    EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
+    EXPECT_EQ(text(QStringLiteral("username")), QStringLiteral("admin"));
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_EQ(rememberedNames(), QStringList{QStringLiteral("alice")});
+
+    click(QStringLiteral("unlockWithPin"));
+    EXPECT_EQ(title(), QStringLiteral("Welcome back, alice"));
+    EXPECT_TRUE(chipNames().isEmpty());
+    EXPECT_EQ(message(), QString());
+}
+
+TEST_F(AuthGateTest, ChoosingAChipUnlocksThatUserAndMovesThemToTheFront) {
+    setUpStaff();
+    rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+    rememberAs(QStringLiteral("admin"), adminPassphrase(), kAdministratorPin);
+
+    type(QStringLiteral("pin"), QStringLiteral("9999"));
+    click(QStringLiteral("unlock"));
+    ASSERT_EQ(message(), QStringLiteral("That PIN is incorrect."));
+    for (QPushButton* chip : gate().findChildren<QPushButton*>(QStringLiteral("rememberedChip")))
+        if (chip->text() == QStringLiteral("alice")) QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(title(), QStringLiteral("Welcome back, alice"));
+    EXPECT_EQ(message(), QString());
+    for (QPushButton* chip : gate().findChildren<QPushButton*>(QStringLiteral("rememberedChip")))
+        EXPECT_EQ(chip->isChecked(), chip->text() == QStringLiteral("alice"));
+
+    type(QStringLiteral("pin"), kAlicePin);
+    click(QStringLiteral("unlock"));
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(store->username, QStringLiteral("alice"));
+    EXPECT_EQ(rememberedNames(), (QStringList{QStringLiteral("alice"), QStringLiteral("admin")}));
+}
+
+TEST_F(AuthGateTest, ForgettingThisPcRevokesTheTokenAndUsingThePassphraseKeepsIt) {
+    setUpStaff();
+    const QString token = rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+
+    click(QStringLiteral("usePassphrase"));
+    EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
+    EXPECT_EQ(text(QStringLiteral("username")), QStringLiteral("alice"));
+    EXPECT_EQ(store->rememberedUsername(token), QStringLiteral("alice"));
+
+    click(QStringLiteral("unlockWithPin"));
+    click(QStringLiteral("forgetMe"));
+    EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
+    EXPECT_EQ(text(QStringLiteral("username")), QStringLiteral("alice"));
+    EXPECT_FALSE(has(QStringLiteral("unlockWithPin")));
+    EXPECT_EQ(store->rememberedUsername(token), std::nullopt);
+    EXPECT_TRUE(rememberedNames().isEmpty());
+}
+
+TEST_F(AuthGateTest, RevokedTokensAreDroppedWhenTheGateStarts) {
+    setUpStaff();
+    const QString token = rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+    store->forgetDevice(token);
+
+    EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
+    EXPECT_TRUE(rememberedNames().isEmpty());
+}
+
+TEST_F(AuthGateTest, RecoveryKeyResetsAnAdministratorPassphraseAtTheGate) {
+    setUpStaff();
+    store->signOut();
+    const QString replacement = QStringLiteral("a fresh admin phrase");
+
+    type(QStringLiteral("username"), QStringLiteral("  admin "));
+    type(QStringLiteral("passphrase"), QStringLiteral("forgotten one"));
+    click(QStringLiteral("forgotPassphrase"));
+    QDialog* reset = dialog(QStringLiteral("forgotPassphraseDialog"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("adminUsername"), reset)->text(), QStringLiteral("admin"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("newPassphrase"), reset)->echoMode(), QLineEdit::Password);
+
+    struct Case {
+        QString code;
+        QString repeat;
+        QString shown;
+    };
+    for (const Case& wrong : {
+             Case{KeyVault::recoveryCode(testKey()), QStringLiteral("a fresh admin phrasE"),
+                  QStringLiteral("The passphrases do not match.")},
+             Case{QStringLiteral("0000-1111"), replacement,
+                  QStringLiteral("That recovery key does not match this practice database.")},
+         }) {
+        type(QStringLiteral("recoveryKey"), wrong.code, reset);
+        type(QStringLiteral("newPassphrase"), replacement, reset);
+        type(QStringLiteral("repeatPassphrase"), wrong.repeat, reset);
+        click(QStringLiteral("confirm"), reset);
+        EXPECT_EQ(dialogError(reset), wrong.shown);
+        EXPECT_TRUE(reset->isVisible());
+    }
+
+    type(QStringLiteral("recoveryKey"), KeyVault::recoveryCode(testKey()).toLower(), reset);
+    type(QStringLiteral("repeatPassphrase"), replacement, reset);
+    click(QStringLiteral("confirm"), reset);
+    EXPECT_EQ(message(), QStringLiteral("Passphrase reset. Sign in with the new one."));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("message"))->styleSheet().contains(theme().primary.name()));
+    EXPECT_EQ(text(QStringLiteral("passphrase")), QString());
+    EXPECT_FALSE(store->signedIn());
+
+    signInAtGate(QStringLiteral("admin"), replacement);
+    EXPECT_TRUE(workspaceShown());
+}
+
+TEST_F(AuthGateTest, FailedDeviceFileWriteAfterAPinRevokesTheTokenAndStillOpensTheWorkspace) {
+    setUpStaff();
+    store->signOut();
+    // A folder where the file's temporary copy must go makes every write of device.dat fail.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("device.dat.tmp")));
+
+    signInAtGate(QStringLiteral("admin"), adminPassphrase(), true);
+    QDialog* offer = dialog(QStringLiteral("offerPin"));
+    type(QStringLiteral("newPin"), kAdministratorPin, offer);
+    type(QStringLiteral("repeatPin"), kAdministratorPin, offer);
+    click(QStringLiteral("confirm"), offer);
+
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_EQ(store->username, QStringLiteral("admin"));
+    QLabel* shown = find<QLabel>(QStringLiteral("SnackBar"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->text().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM remembered_devices")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM remembered_devices WHERE revoked_at IS NULL")), 0);
+}
+
+}  // namespace
+}  // namespace qb::test

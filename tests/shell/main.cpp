@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+    // Keeps the per-user protection key of these tests out of the real user's configuration.
+    QTemporaryDir protection;
+    qputenv("QUILLBROOK_PROTECTION_DIR", protection.path().toUtf8());
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

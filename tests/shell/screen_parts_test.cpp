@@ -1,0 +1,109 @@
+#include "shell/screen_parts.h"
+#include "shell/action_guard.h"
+#include "store/errors.h"
+
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace qb {
+namespace {
+
+void deliverDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+TEST(ScreenParts, FactShowsADashOnlyForAnEmptyValue) {
+    const std::vector<std::pair<QString, QString>> cases = {{"", "—"}, {" ", " "}, {"Dr N. Mokoena", "Dr N. Mokoena"}};
+    for (const auto& [value, shown] : cases) {
+        Fact fact(QStringLiteral("Practitioner"), value);
+        EXPECT_EQ(fact.findChild<QLabel*>(QStringLiteral("FactValue"))->text(), shown);
+        EXPECT_EQ(fact.findChild<QLabel*>(QStringLiteral("FactLabel"))->width(), 150);
+    }
+}
+
+TEST(ScreenParts, DialogFieldsHandsOutItsFieldsInOrderAndReleasesEachOnceOnEscape) {
+    QDialog dialog;
+    QList<QLineEdit*> handed;
+    auto* part =
+        new DialogFields(dialog, {"Thandi", "Nkosi", "0821234567"}, [&](QDialog&, const QList<QLineEdit*>& fields) {
+            handed = fields;
+            auto* content = new QWidget;
+            auto* layout = new QVBoxLayout(content);
+            for (QLineEdit* field : fields) layout->addWidget(field);
+            return content;
+        });
+    (new QVBoxLayout(&dialog))->addWidget(part);
+    ASSERT_EQ(handed.size(), 3);
+    EXPECT_EQ(handed[0]->text(), "Thandi");
+    EXPECT_EQ(handed[1]->text(), "Nkosi");
+    EXPECT_EQ(handed[2]->text(), "0821234567");
+
+    std::vector<int> released(3, 0);
+    for (int i = 0; i < 3; ++i) QObject::connect(handed[i], &QObject::destroyed, [&released, i] { ++released[i]; });
+    dialog.show();
+    handed[1]->setFocus();
+    QTest::keyClick(handed[1], Qt::Key_Escape);
+    deliverDeferredDeletes();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(released, std::vector<int>({1, 1, 1}));
+    EXPECT_TRUE(part->fields().isEmpty());
+}
+
+TEST(ScreenParts, DisposeOnCloseRunsItsReleaseStepOnceHoweverTheDialogCloses) {
+    for (const bool byEscape : {true, false}) {
+        int runs = 0;
+        {
+            QDialog dialog;
+            auto* ok = new QPushButton(QStringLiteral("Save"));
+            QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+            (new QVBoxLayout(&dialog))
+                ->addWidget(new DisposeOnClose(
+                    dialog, [&runs] { ++runs; }, ok));
+            dialog.show();
+            if (byEscape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(runs, 1);
+        }
+        EXPECT_EQ(runs, 1) << "released again when the dialog went away";
+    }
+}
+
+TEST(ScreenParts, StatusChipAndCardCarryTheirTexts) {
+    auto* chip = new StatusChip(QStringLiteral("Arrived"), QColor(0xFF006E68));
+    SectionCard card(QStringLiteral("Next visit"), QIcon(), new QLabel(QStringLiteral("Tomorrow")), chip);
+    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("SectionCardTitle"))->text(), "Next visit");
+    EXPECT_EQ(card.findChild<StatusChip*>(QStringLiteral("StatusChip"))->text(), "Arrived");
+    EXPECT_EQ(EmptyNote(QStringLiteral("No appointments yet.")).text(), "No appointments yet.");
+}
+
+TEST(ScreenParts, AppLogoShowsTheShippedLogoWithTheProductName) {
+    AppLogo logo(64);
+    EXPECT_EQ(logo.accessibleName(), "Quillbrook");
+    ASSERT_FALSE(logo.pixmap().isNull());
+    EXPECT_EQ(logo.size(), QSize(64, 64));
+}
+
+TEST(ActionGuard, AFailureOfAnActionIsShownAsItsErrorTextInsteadOfEscaping) {
+    QStringList shown;
+    const auto show = [&shown](const QString& text) { shown << text; };
+    runAction([] { throw UserError("Enter a practice name."); }, show);
+    runAction([] { throw std::runtime_error("unexpected state"); }, show);
+    runAction([] {}, show);
+    EXPECT_EQ(shown, QStringList({"Enter a practice name.", "unexpected state"}));
+
+    QWidget screen;
+    screen.resize(800, 600);
+    runAction(&screen, [] { throw UserError("Unable to save this booking. Refresh and try again."); });
+    auto* snack = screen.findChild<QLabel*>(QStringLiteral("SnackBar"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), "Unable to save this booking. Refresh and try again.");
+}
+
+}  // namespace
+}  // namespace qb

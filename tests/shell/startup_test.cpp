@@ -1,0 +1,150 @@
+#include "shell/startup.h"
+#include "shell/app_main.h"
+#include "shell/auth_gate.h"
+#include "shell/key_recovery.h"
+#include "store/key_vault.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace qb {
+namespace {
+
+const QString kFailure = QStringLiteral("Unable to open local practice data. Check Windows folder access and restart.");
+
+class Startup : public ::testing::Test {
+protected:
+    QString folder() const { return base.filePath(QStringLiteral("Vorlanthe Industries/Quillbrook/Preview")); }
+    QString databasePath() const { return folder() + QStringLiteral("/practice.sqlite3"); }
+    QString keyPath() const { return folder() + QStringLiteral("/practice.key"); }
+
+    void write(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Runs the road once and closes what it opened, as a finished earlier start would.
+    FirstScreen start() { return openPracticeData(base.path()).screen; }
+    // The first screen as the user sees it.
+    QWidget* show(const QString& dataFolderBase) {
+        appMain(window, dataFolderBase);
+        return window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).last();
+    }
+    void makeEncryptedDatabase() { ASSERT_EQ(start(), FirstScreen::Desktop); }
+
+    QTemporaryDir base;
+    QWidget window;
+};
+
+TEST_F(Startup, AFirstStartCreatesTheKeyAndAnEncryptedDatabaseAndShowsTheSignInGate) {
+    QWidget* screen = show(base.path());
+    EXPECT_EQ(screen->objectName(), "Desktop");
+    EXPECT_NE(screen->findChild<AuthGate*>(), nullptr);
+    EXPECT_EQ(read(keyPath()).isEmpty(), false);
+    EXPECT_EQ(KeyVault::load(keyPath())->size(), 64);
+    EXPECT_TRUE(QFile::exists(databasePath()));
+    EXPECT_FALSE(KeyVault::isPlaintextDatabase(databasePath()));
+}
+
+TEST_F(Startup, AnEmptyDatabaseFileWithoutAKeyIsANewInstallation) {
+    write(databasePath(), {});
+    EXPECT_FALSE(encryptedDataPresent(databasePath()));
+    EXPECT_EQ(start(), FirstScreen::Desktop);
+    EXPECT_TRUE(QFile::exists(keyPath()));
+    EXPECT_TRUE(encryptedDataPresent(databasePath()));
+}
+
+TEST_F(Startup, AnExistingKeyOpensItsDataAgainWithoutRewritingTheKeyFile) {
+    makeEncryptedDatabase();
+    const QByteArray key = read(keyPath());
+    EXPECT_EQ(start(), FirstScreen::Desktop);
+    EXPECT_EQ(read(keyPath()), key);
+}
+
+TEST_F(Startup, EncryptedDataWithoutAUsableKeyLeadsToKeyRecoveryAndLeavesTheKeyFileAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoilKey;
+    };
+    const std::vector<Case> cases = {
+        {"another installation's key", [this] { KeyVault::create(keyPath()); }},
+        {"a key file this user cannot unprotect", [this] { write(keyPath(), QByteArray(120, 'x')); }},
+        {"no key file", [this] { QFile::remove(keyPath()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        makeEncryptedDatabase();
+        c.spoilKey();
+        const QByteArray before = read(keyPath());
+        const StartupOutcome outcome = openPracticeData(base.path());
+        EXPECT_EQ(outcome.screen, FirstScreen::KeyRecovery);
+        EXPECT_EQ(outcome.databasePath, databasePath());
+        EXPECT_EQ(outcome.keyPath, keyPath());
+        EXPECT_EQ(read(keyPath()), before);
+        EXPECT_EQ(QFile::exists(keyPath()), !before.isEmpty());
+    }
+    auto* recovery = qobject_cast<KeyRecovery*>(show(base.path()));
+    ASSERT_NE(recovery, nullptr);
+    EXPECT_EQ(recovery->findChild<QLabel*>(QStringLiteral("KeyRecoveryHeading"))->text(), "Unlock practice data");
+}
+
+TEST_F(Startup, EveryOtherFailureShowsOnlyTheFailureSentence) {
+    QTemporaryDir other;
+    const QString regularFile = other.filePath(QStringLiteral("not-a-folder"));
+    write(regularFile, "plain file");
+    write(keyPath(), KeyVault::_protect(QByteArray(16, '\x5a')));
+    struct Case {
+        const char* name;
+        QString dataFolderBase;
+    };
+    for (const Case& c :
+         {Case{"a key file that unprotects to 16 bytes", base.path()},
+          Case{"a data-folder base that is a regular file", regularFile}, Case{"no data-folder base", QString()}}) {
+        SCOPED_TRACE(c.name);
+        QWidget* screen = show(c.dataFolderBase);
+        EXPECT_EQ(screen->objectName(), "FailureScreen");
+        const QList<QLabel*> texts = screen->findChildren<QLabel*>();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.first()->text(), kFailure);
+        delete screen;
+    }
+}
+
+TEST(UpdateObjects, OnlyTheHostProgramsOwnFileNameRunsUpdates) {
+#ifdef Q_OS_WIN
+    const QString own = QStringLiteral("C:/Program Files/Quillbrook/QuillBrook.EXE");
+#else
+    const QString own = QStringLiteral("/opt/quillbrook/Quillbrook");
+#endif
+    EXPECT_TRUE(runsAsHostProgram(own));
+    for (const char* other : {"/opt/quillbrook/shell_tests", "/opt/quillbrook/quillbrook-old", "/opt/quillbrook/app",
+                              "/quillbrook/quillbrook.bak"})
+        EXPECT_FALSE(runsAsHostProgram(QString::fromUtf8(other))) << other;
+}
+
+TEST(UpdateObjects, UnderAnotherProgramNameNothingIsCleanedAndNoNotesWait) {
+    QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("Updates"));
+    QFile record(data.filePath(QStringLiteral("Updates/installed.json")));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(
+        QStringLiteral(R"({"from":"0.9.0","to":"%1","notes":[]})").arg(QStringLiteral(QB_TEST_VERSION)).toUtf8());
+    record.close();
+    auto updates = _updates(data.path());
+    EXPECT_EQ(updates->backups(), data.filePath(QStringLiteral("Backups")));
+    EXPECT_FALSE(updates->takePendingNotes().has_value());
+    EXPECT_FALSE(updates->hasUpdater());
+    EXPECT_TRUE(record.exists());
+}
+
+}  // namespace
+}  // namespace qb
