@@ -17,7 +17,12 @@ protected:
         ASSERT_TRUE(data.isValid() && protection.isValid() && otherUser.isValid());
         useProtectionOf(protection);
     }
-    void TearDown() override { qunsetenv("QUILLBROOK_PROTECTION_DIR"); }
+    void TearDown() override {
+        if (hadProtectionDir)
+            qputenv("QUILLBROOK_PROTECTION_DIR", savedProtectionDir);
+        else
+            qunsetenv("QUILLBROOK_PROTECTION_DIR");
+    }
 
     // Plays the OS user whose protection keys live in that folder.
     static void useProtectionOf(const QTemporaryDir& folder) {
@@ -36,6 +41,8 @@ protected:
         file.write(KeyVault::_protect(text));
     }
 
+    const bool hadProtectionDir = qEnvironmentVariableIsSet("QUILLBROOK_PROTECTION_DIR");
+    const QByteArray savedProtectionDir = qgetenv("QUILLBROOK_PROTECTION_DIR");
     QTemporaryDir data;
     QTemporaryDir protection;
     QTemporaryDir otherUser;
