@@ -132,6 +132,25 @@ TEST_F(KeyVaultTest, OpeningAPlainDatabaseEncryptsItInPlace) {
               1);
 }
 
+TEST_F(KeyVaultTest, EncryptionKeepsRowsStillInAWriteAheadLog) {
+    makePlainDatabase();
+    const QString copied = path(QStringLiteral("copied.sqlite3"));
+    {
+        // Copied while a writer is open, the log holds a row the main file has not seen yet.
+        Database writer = Database::open(databasePath());
+        writer.exec(QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO patients(name) VALUES ('Dineo');"));
+        ASSERT_TRUE(QFile::copy(databasePath(), copied));
+        ASSERT_TRUE(QFile::copy(databasePath() + QStringLiteral("-wal"), copied + QStringLiteral("-wal")));
+    }
+
+    EXPECT_EQ(KeyVault::openEncrypted(copied, kKey).scalar(QStringLiteral("SELECT COUNT(*) FROM patients")).integer(),
+              4);
+    EXPECT_FALSE(QFile::exists(copied + QStringLiteral("-wal")));
+    EXPECT_FALSE(KeyVault::isPlaintextDatabase(copied));
+    EXPECT_EQ(KeyVault::openEncrypted(copied, kKey).scalar(QStringLiteral("SELECT COUNT(*) FROM patients")).integer(),
+              4);
+}
+
 TEST_F(KeyVaultTest, AnotherKeyIsWrongKeyAndLeavesNoConnection) {
     KeyVault::openEncrypted(databasePath(), kKey).exec(QStringLiteral("CREATE TABLE notes(id INTEGER PRIMARY KEY)"));
     const QByteArray before = readFile(databasePath());
