@@ -1,5 +1,6 @@
 #include "support/store_fixture.h"
 
+#include <sqlite3.h>
 #include <map>
 
 using namespace qb;
@@ -7,13 +8,11 @@ using qb::test::StoreTest;
 
 namespace {
 
-using SchemaRows = std::map<QString, QString>;
-
 class SchemaOpenTest : public StoreTest {
 protected:
-    // name → stored SQL of every object in sqlite_master.
-    SchemaRows schemaRows() {
-        SchemaRows rows;
+    // type:name → stored SQL of every object in sqlite_master.
+    std::map<QString, QString> schemaRows() {
+        std::map<QString, QString> rows;
         for (const Row& row : store->database.rows(QStringLiteral("SELECT type,name,sql FROM sqlite_master")))
             rows[row.text(QStringLiteral("type")) + QLatin1Char(':') + row.text(QStringLiteral("name"))] =
                 row.text(QStringLiteral("sql"));
@@ -21,19 +20,128 @@ protected:
     }
 
     std::int64_t count(const QString& sql) { return store->database.scalar(sql).integer(); }
+    QString text(const QString& sql) { return store->database.scalar(sql).text(); }
 };
 
+TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"tables", "SELECT COUNT(*) FROM sqlite_master WHERE type='table'", 90},
+        {"guards", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'", 84},
+        {"lookup indexes",
+         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix\\_fk\\_%' ESCAPE '\\'", 81},
+        {"named indexes",
+         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
+         "ESCAPE '\\' AND name IN "
+         "('diary','ix_appointments_patient','encounters_walk_in_key','claim_submission_version',"
+         "'one_pending_claim_reversal','debtor_disputes_as_at','ix_auth_attempts_recent')",
+         7},
+        {"other indexes",
+         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
+         "ESCAPE '\\'",
+         7},
+        {"remittance tables made on first use",
+         "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'remittance\\_%' "
+         "ESCAPE '\\' AND name NOT IN ('remittance_imports','remittance_lines')",
+         0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(count(QString::fromLatin1(c.sql)), c.expected) << c.what;
+}
+
+TEST_F(SchemaOpenTest, NewDatabaseCarriesTheCurrentShapes) {
+    EXPECT_TRUE(text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='tariffs'"))
+                    .contains(QLatin1String("UNIQUE(practice,system,code,valid_from,discipline,practitioner,payer,plan,"
+                                            "modifier)")));
+    struct Case {
+        const char* table;
+        const char* lastColumn;
+    };
+    const Case cases[] = {
+        {"invoice_lines", "nappi_code"},
+        {"claim_submissions", "correction_version_id"},
+        {"user_accounts", "must_change_password"},
+        {"memberships", "verified_at"},
+        {"note_versions", "author"},
+        {"clinical_records", "next_action"},
+        {"receipts", "receipt_number"},
+        {"practice_finance_settings", "next_receipt_number"},
+        {"invoices", "due_on"},
+        {"tariffs", "rounding_cents"},
+        {"appointments", "series_conflict"},
+    };
+    for (const Case& c : cases) {
+        Rows columns = store->database.rows(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(c.table)));
+        ASSERT_FALSE(columns.empty()) << c.table;
+        EXPECT_EQ(columns.back().text(QStringLiteral("name")), QLatin1String(c.lastColumn)) << c.table;
+    }
+}
+
 TEST_F(SchemaOpenTest, SecondOpenLeavesEverySchemaRowIdentical) {
-    SchemaRows first = schemaRows();
+    auto first = schemaRows();
     reopen();
     EXPECT_EQ(schemaRows(), first);
+}
+
+TEST_F(SchemaOpenTest, SecondOpenAltersCopiesAndFillsNothing) {
+    store.reset();
+    Database db = Database::open(databasePath());
+    db.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(test::testKey()));
+    QStringList statements;
+    auto collect = [](unsigned, void* context, void*, void* sql) {
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(sql)));
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, collect, &statements);
+    Store reopened(std::move(db), test::testKey());
+    sqlite3_trace_v2(reopened.database.handle(), 0, nullptr, nullptr);
+
+    EXPECT_EQ(sqlite3_total_changes(reopened.database.handle()), 0);
+    for (const QString& statement : statements) {
+        EXPECT_FALSE(statement.startsWith(QLatin1String("ALTER"))) << statement.toStdString();
+        EXPECT_FALSE(statement.startsWith(QLatin1String("DROP TABLE"))) << statement.toStdString();
+    }
+    EXPECT_FALSE(statements.isEmpty());
 }
 
 TEST_F(SchemaOpenTest, ConnectionSettings) {
     EXPECT_EQ(count(QStringLiteral("PRAGMA foreign_keys")), 1);
     EXPECT_EQ(count(QStringLiteral("PRAGMA busy_timeout")), 3000);
-    EXPECT_EQ(store->database.scalar(QStringLiteral("PRAGMA journal_mode")).text(), QStringLiteral("wal"));
+    EXPECT_EQ(text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     EXPECT_EQ(count(QStringLiteral("PRAGMA cache_size")), -65536);
+}
+
+TEST_F(SchemaOpenTest, EveryPracticeGetsItsDefaultsAtTheNextOpen) {
+    store->database.run(QStringLiteral("INSERT INTO practices(name) VALUES('Acme')"));
+    store->database.run(
+        QStringLiteral("INSERT INTO appointment_types(practice,name,duration_minutes) "
+                       "VALUES(1,'consultation',20)"));
+    reopen();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM practice_finance_settings WHERE practice=1")), 1);
+    Rows types = store->database.rows(
+        QStringLiteral("SELECT name,duration_minutes FROM appointment_types WHERE practice=1 ORDER BY id"));
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].text(QStringLiteral("name")), QStringLiteral("consultation"));
+    EXPECT_EQ(types[0].integer(QStringLiteral("duration_minutes")), 20);
+    EXPECT_EQ(types[1].text(QStringLiteral("name")), QStringLiteral("Follow-up"));
+    EXPECT_EQ(types[2].text(QStringLiteral("name")), QStringLiteral("Procedure"));
+    EXPECT_EQ(types[2].integer(QStringLiteral("duration_minutes")), 45);
+}
+
+TEST_F(SchemaOpenTest, ATableMadeElsewhereGetsItsLookupIndexAtTheNextOpen) {
+    store->database.exec(QStringLiteral(
+        "CREATE TABLE side_notes(id INTEGER PRIMARY KEY, practice INTEGER REFERENCES practices(id), "
+        "invoice_id INTEGER REFERENCES invoices(id), encounter_id INTEGER UNIQUE REFERENCES encounters(id))"));
+    reopen();
+    Rows indexes =
+        store->database.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                            "tbl_name='side_notes' AND sql IS NOT NULL ORDER BY name"));
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(indexes[0].text(QStringLiteral("name")), QStringLiteral("ix_fk_side_notes_invoice_id"));
+    EXPECT_EQ(indexes[1].text(QStringLiteral("name")), QStringLiteral("ix_fk_side_notes_practice"));
 }
 
 }  // namespace

@@ -29,9 +29,14 @@ QString sqlLiteral(std::string_view message) {
 
 }  // namespace
 
-QString createTableSql(std::string_view table, std::string_view as) {
-    const auto& definition = find<TableDefinition>(table, &SchemaArea::tables);
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1%2").arg(text(as.empty() ? table : as), text(definition.body));
+QString createTableSql(std::string_view table) {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1%2")
+        .arg(text(table), text(find<TableDefinition>(table, &SchemaArea::tables).body));
+}
+
+QString newTableSql(std::string_view shape, std::string_view name) {
+    return QStringLiteral("CREATE TABLE %1%2")
+        .arg(text(name), text(find<TableDefinition>(shape, &SchemaArea::tables).body));
 }
 
 QString createGuardSql(std::string_view guard) {

@@ -41,8 +41,10 @@ SchemaArea clinicalArea();
 SchemaArea billingArea();
 SchemaArea claimArea();
 
-// CREATE TABLE IF NOT EXISTS for a table of the catalogue, optionally under another name.
-QString createTableSql(std::string_view table, std::string_view as = {});
+// CREATE TABLE IF NOT EXISTS for a table of the catalogue.
+QString createTableSql(std::string_view table);
+// CREATE TABLE in the given shape under a name that must not exist yet, the new table of a rebuild.
+QString newTableSql(std::string_view shape, std::string_view name);
 QString createGuardSql(std::string_view guard);
 QString createIndexSql(std::string_view index);
 // The guards of a table in catalogue order.

@@ -1,3 +1,4 @@
+#include "store/schema/schema_catalog.h"
 #include "store/schema/schema_steps.h"
 #include "store/store.h"
 
@@ -5,27 +6,116 @@ namespace qb {
 
 using namespace schema;
 
+namespace {
+
+const QString kText = QStringLiteral("TEXT NOT NULL DEFAULT ''");
+const QString kNullableText = QStringLiteral("TEXT");
+const QString kNullableInteger = QStringLiteral("INTEGER");
+const QString kZero = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+
+}  // namespace
+
 void Store::_runSchemaSequence() {
     database.exec(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA busy_timeout=3000;"));
     // Decrypting pages is the main cost of a read: keep the working set in the page cache.
     database.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     _enableWriteAheadLog();
 
+    // The main creation script. Four guards wait for the columns they watch and are made further on.
     createTables(database,
-                 {"practices", "practice_finance_settings", "branches", "branch_hours", "practitioners",
-                  "practitioner_registrations", "rooms", "user_accounts", "user_practices", "auth_attempts", "patients",
-                  "family_accounts", "family_roles", "memberships", "audit_events", "editions", "codes"});
+                 {"practices",
+                  "practice_finance_settings",
+                  "branches",
+                  "branch_hours",
+                  "practitioners",
+                  "practitioner_registrations",
+                  "rooms",
+                  "user_accounts",
+                  "user_practices",
+                  "auth_attempts",
+                  "patients",
+                  "family_accounts",
+                  "family_roles",
+                  "memberships",
+                  "appointments",
+                  "encounters",
+                  "note_versions",
+                  "clinical_records",
+                  "prescriptions",
+                  "prescription_print_events",
+                  "prescription_lifecycle_events",
+                  "disclosure_authorities",
+                  "access_requests",
+                  "statement_recipient_authorities",
+                  "statement_recipient_decisions",
+                  "invoices",
+                  "invoice_lines",
+                  "receipts",
+                  "receipt_allocations",
+                  "refunds",
+                  "cashups",
+                  "claims",
+                  "claim_lines",
+                  "claim_line_assessments",
+                  "claim_member_followups",
+                  "claim_adjustments",
+                  "claim_submissions",
+                  "remittance_imports",
+                  "remittance_lines",
+                  "tariffs",
+                  "audit_events",
+                  "editions",
+                  "codes"},
+                 {"claim_submission_identity_immutable", "practitioner_registration_identity_immutable",
+                  "practitioner_registration_no_delete", "claims_provider_snapshot_immutable"});
+    createIndex(database, "diary");
+
+    if (!hasColumn(database, QStringLiteral("receipts"), QStringLiteral("received_day"))) {
+        inMigrationTransaction(database, [this] {
+            dropGuard(database, "receipts_immutable_update");
+            _ensureColumn(QStringLiteral("receipts"), QStringLiteral("received_day"), kText);
+            database.exec(
+                QStringLiteral("UPDATE receipts SET received_day=substr(received_at,1,10) "
+                               "WHERE received_day=''"));
+            createGuard(database, "receipts_immutable_update");
+        });
+    }
+    _ensureColumn(QStringLiteral("receipts"), QStringLiteral("source"),
+                  QStringLiteral("TEXT NOT NULL DEFAULT 'Patient'"));
     _ensurePatientFamilySchema();
+    createTables(database, {"credit_notes", "credit_note_lines"});
+    _ensureCoverageDecisionSchema();
+
     _ensureColumn(QStringLiteral("memberships"), QStringLiteral("verification_source"),
                   QStringLiteral("TEXT NOT NULL DEFAULT 'Manual entry'"));
-    _ensureColumn(QStringLiteral("memberships"), QStringLiteral("verified_at"),
-                  QStringLiteral("TEXT NOT NULL DEFAULT ''"));
-    _ensureColumn(QStringLiteral("user_accounts"), QStringLiteral("password_changed_at"), QStringLiteral("TEXT"));
+    _ensureColumn(QStringLiteral("memberships"), QStringLiteral("verified_at"), kText);
+    _ensureColumn(QStringLiteral("invoices"), QStringLiteral("prefix_snapshot"), kText);
+    _ensureColumn(QStringLiteral("invoices"), QStringLiteral("tax_rate_basis_points"), kZero);
+
+    for (const char* column : {"branch_id", "practitioner_id", "room_id"})
+        _ensureColumn(QStringLiteral("appointments"), QLatin1String(column), kNullableInteger);
+    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("branch_name"), kText);
+
+    _ensureColumn(QStringLiteral("encounters"), QStringLiteral("walk_in_key"), kNullableText);
+    createIndex(database, "encounters_walk_in_key");
+
+    for (const char* column : {"practitioner_registration", "practitioner_pcns", "practitioner_group"})
+        _ensureColumn(QStringLiteral("appointments"), QLatin1String(column), kText);
+    for (const char* column : {"branch_name", "practitioner_registration", "practitioner_pcns", "practitioner_group"})
+        for (const char* table : {"encounters", "invoices", "claims"})
+            _ensureColumn(QLatin1String(table), QLatin1String(column), kText);
+
+    // Accounts stored before the work factor was recorded were hashed with 100,000 iterations.
+    _ensureColumn(QStringLiteral("user_accounts"), QStringLiteral("password_changed_at"), kNullableText);
     _ensureColumn(QStringLiteral("user_accounts"), QStringLiteral("password_iterations"),
                   QStringLiteral("INTEGER NOT NULL DEFAULT 100000"));
-    _ensureColumn(QStringLiteral("user_accounts"), QStringLiteral("must_change_password"),
-                  QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    _ensureColumn(QStringLiteral("user_accounts"), QStringLiteral("must_change_password"), kZero);
     createTables(database, {"remembered_devices"});
+
+    for (const char* column : {"route", "frequency", "duration"})
+        _ensureColumn(QStringLiteral("prescriptions"), QLatin1String(column), kText);
+
+    // Every practitioner keeps exactly one open-ended registration.
     database.exec(QStringLiteral(
         "INSERT INTO practitioner_registrations(practice,practitioner_id,registration_number,pcns_number,group_number,"
         "valid_from,valid_to) SELECT p.practice,p.id,p.registration_number,p.pcns_number,p.group_number,'1900-01-01',"
@@ -33,9 +123,16 @@ void Store::_runSchemaSequence() {
         "WHERE r.practitioner_id=p.id)"));
     createGuard(database, "practitioner_registration_identity_immutable");
     createGuard(database, "practitioner_registration_no_delete");
+
     _ensureDiarySchema();
+    _ensureClinicalChartSchema();
+    _ensureClinicalInboxSchema();
+    _ensurePricingSchema();
     _ensureInvoiceDraftSchema();
+    _ensureDayEndSchema();
+    createGuard(database, "claims_provider_snapshot_immutable");
     createTables(database, {"patient_revisions"});
+    createIndex(database, "ix_appointments_patient");
     _ensureLookupIndexes();
 }
 
@@ -51,41 +148,5 @@ void Store::_ensureColumn(const QString& table, const QString& column, const QSt
     if (hasColumn(database, table, column)) return;
     database.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
 }
-
-void Store::_ensurePatientFamilySchema() {
-    const QString text = QStringLiteral("TEXT NOT NULL DEFAULT ''");
-    for (const char* column : {"identity_number", "identity_type", "address", "emergency_contact", "preferred_language",
-                               "communication_choices"})
-        _ensureColumn(QStringLiteral("patients"), QString::fromLatin1(column), text);
-    _ensureColumn(QStringLiteral("patients"), QStringLiteral("provisional"),
-                  QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
-    createTables(database, {"family_accounts", "family_roles"});
-    database.exec(
-        QStringLiteral("INSERT INTO practice_finance_settings(practice) SELECT id FROM practices p "
-                       "WHERE NOT EXISTS(SELECT 1 FROM practice_finance_settings s WHERE s.practice=p.id)"));
-}
-
-void Store::_ensureCoverageDecisionSchema() {}
-
-void Store::_ensureDiarySchema() {
-    createTables(database, {"appointment_types"});
-    database.exec(QStringLiteral(
-        "INSERT INTO appointment_types(practice,name,duration_minutes) "
-        "SELECT p.id,t.name,t.minutes FROM practices p "
-        "JOIN (SELECT 'Consultation' AS name,30 AS minutes UNION ALL SELECT 'Follow-up',15 "
-        "UNION ALL SELECT 'Procedure',45) t "
-        "WHERE NOT EXISTS(SELECT 1 FROM appointment_types a WHERE a.practice=p.id AND lower(a.name)=lower(t.name))"));
-}
-
-void Store::_ensureClinicalChartSchema() {}
-void Store::_ensureClinicalInboxSchema() {}
-void Store::_ensurePricingSchema() {}
-
-void Store::_ensureInvoiceDraftSchema() {
-    _ensureColumn(QStringLiteral("practice_finance_settings"), QStringLiteral("next_receipt_number"),
-                  QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
-}
-
-void Store::_ensureDayEndSchema() {}
 
 }  // namespace qb

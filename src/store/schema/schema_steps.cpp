@@ -4,6 +4,8 @@
 #include "store/schema/schema_catalog.h"
 
 #include <sqlite3.h>
+#include <QDateTime>
+#include <algorithm>
 
 namespace qb::schema {
 
@@ -32,10 +34,15 @@ QString storedDefinition(Database& db, const QString& table) {
     return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {table}).text();
 }
 
-void createTables(Database& db, std::initializer_list<std::string_view> tables) {
+void createTables(Database& db, std::initializer_list<std::string_view> tables,
+                  std::initializer_list<std::string_view> exceptGuards) {
     for (std::string_view table : tables) {
         db.exec(createTableSql(table));
-        for (const QString& guard : guardsOn(table)) db.exec(createGuardSql(guard.toStdString()));
+        for (const QString& guard : guardsOn(table)) {
+            const std::string name = guard.toStdString();
+            if (std::find(exceptGuards.begin(), exceptGuards.end(), name) == exceptGuards.end())
+                db.exec(createGuardSql(name));
+        }
     }
 }
 
@@ -46,6 +53,22 @@ void dropGuard(Database& db, std::string_view guard) {
 }
 
 void createIndex(Database& db, std::string_view index) { db.exec(createIndexSql(index)); }
+
+void fillLocalDays(Database& db, const QString& table, const QString& instantColumn, const QString& dayColumn,
+                   const QString& where) {
+    const Rows rows =
+        db.rows(QStringLiteral("SELECT id,%1 AS instant FROM %2 WHERE %3").arg(instantColumn, table, where));
+    Statement update = db.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE id=?").arg(table, dayColumn));
+    for (const Row& row : rows) {
+        const QDateTime instant = QDateTime::fromString(row.text(QStringLiteral("instant")), Qt::ISODateWithMs);
+        if (!instant.isValid())
+            throw DatabaseError(QStringLiteral("Row %1 of %2 has an unreadable %3.")
+                                    .arg(row.text(QStringLiteral("id")), table, instantColumn),
+                                SQLITE_MISMATCH);
+        update.bind({instant.toLocalTime().toString(Qt::ISODate).left(10), row.integer(QStringLiteral("id"))});
+        update.step();
+    }
+}
 
 void inMigrationTransaction(Database& db, const std::function<void()>& body) {
     db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));

@@ -15,11 +15,16 @@ bool hasColumn(Database& db, const QString& table, const QString& column);
 // The table's stored CREATE text, or empty when the table does not exist.
 QString storedDefinition(Database& db, const QString& table);
 
-// Creates each table when missing, with every guard of the catalogue on it.
-void createTables(Database& db, std::initializer_list<std::string_view> tables);
+// Creates each table when missing, with every guard of the catalogue on it except those named.
+void createTables(Database& db, std::initializer_list<std::string_view> tables,
+                  std::initializer_list<std::string_view> exceptGuards = {});
 void createGuard(Database& db, std::string_view guard);
 void dropGuard(Database& db, std::string_view guard);
 void createIndex(Database& db, std::string_view index);
+
+// Sets the day column of the chosen rows to the local calendar day of their instant column.
+void fillLocalDays(Database& db, const QString& table, const QString& instantColumn, const QString& dayColumn,
+                   const QString& where);
 
 // Runs the body in one transaction with foreign-key enforcement off, and commits only when
 // PRAGMA foreign_key_check reports nothing; enforcement is back on afterwards on every path.
