@@ -43,10 +43,16 @@ const QByteArray& Store::_decoySalt() {
     return salt;
 }
 
-QByteArray Store::_newSalt() {
-    platform::Bytes bytes = platform::secureRandomBytes(kSaltBytes);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+QByteArray Store::_randomBytes(int count) {
+    try {
+        const platform::Bytes bytes = platform::secureRandomBytes(static_cast<std::size_t>(count));
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    } catch (const platform::PlatformError& error) {
+        throw InternalError(QString::fromUtf8(error.what()));
+    }
 }
+
+QByteArray Store::_newSalt() { return _randomBytes(kSaltBytes); }
 
 Store::SecretHash Store::_hashSecret(const QString& secret) {
     const QByteArray salt = _newSalt();

@@ -1,4 +1,3 @@
-#include "platform/secure_random.h"
 #include "store/kdf.h"
 #include "store/store.h"
 
@@ -18,9 +17,7 @@ constexpr std::int64_t kDeviceLifetimeMicros = 2592000LL * 1000 * 1000;
 QByteArray fromBase64(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
 
 QString newToken() {
-    platform::Bytes bytes = platform::secureRandomBytes(kTokenBytes);
-    QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding));
+    return QString::fromLatin1(Store::_randomBytes(kTokenBytes).toBase64(QByteArray::Base64UrlEncoding));
 }
 
 }  // namespace
