@@ -130,12 +130,13 @@ TEST_F(PatientsTest, RegistrationChecks) {
 }
 
 TEST_F(PatientsTest, SearchMatchesEveryFieldAsLiteralSubstring) {
-    insertFiles({2, 4, 7, 8, 9, 10, 24, 42, 43, 142, 420});
+    insertFiles({2, 4, 5, 7, 8, 9, 10, 24, 42, 43, 142, 420});
     auto& db = store->database;
     db.run(QStringLiteral("UPDATE patients SET phone='082 421 0000' WHERE file=7"));
     db.run(QStringLiteral("UPDATE patients SET identity_number='8001425000080' WHERE file=8"));
     db.run(QStringLiteral("UPDATE patients SET name='Ann 100% Bee' WHERE file=2"));
     db.run(QStringLiteral("UPDATE patients SET name='Jane_Doe' WHERE file=4"));
+    db.run(QStringLiteral("UPDATE patients SET name='Back\\slash' WHERE file=5"));
     db.run(QStringLiteral("UPDATE patients SET name='Bongani Dlamini' WHERE file=43"));
     db.run(QStringLiteral("UPDATE patients SET dob='1977-04-20' WHERE file=24"));
     const char* membership =
@@ -149,10 +150,11 @@ TEST_F(PatientsTest, SearchMatchesEveryFieldAsLiteralSubstring) {
     EXPECT_THAT(search(QStringLiteral("00042")), ElementsAre(42));
     EXPECT_THAT(search(QStringLiteral("%")), ElementsAre(2));
     EXPECT_THAT(search(QStringLiteral("_")), ElementsAre(4));
+    EXPECT_THAT(search(QStringLiteral("\\")), ElementsAre(5));
     EXPECT_THAT(search(QStringLiteral("DLAM")), ElementsAre(43));
     EXPECT_THAT(search(QStringLiteral("04-2")), ElementsAre(24));
     EXPECT_THAT(search(QStringLiteral("ab42x")), ElementsAre());
-    EXPECT_EQ(search(QString()).size(), 11u);
+    EXPECT_EQ(search(QString()).size(), 12u);
 }
 
 TEST_F(PatientsTest, SearchReturnsTheNewest200) {
