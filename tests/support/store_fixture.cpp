@@ -1,6 +1,17 @@
 #include "support/store_fixture.h"
 
+#include "store/key_vault.h"
+
 namespace qb::test {
+
+namespace {
+// Every test process protects data under a folder of its own, never under the real user's one.
+struct ProcessProtectionFolder {
+    ProcessProtectionFolder() { qputenv("QUILLBROOK_PROTECTION_DIR", folder.filePath("protection").toUtf8()); }
+    QTemporaryDir folder;
+};
+const ProcessProtectionFolder processProtectionFolder;
+}  // namespace
 
 QString testKey() { return QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"); }
 
@@ -11,10 +22,7 @@ std::unique_ptr<Store> openTestStore(const QString& path, const QString& key) {
 }
 
 std::unique_ptr<Store> openTestStore(const QString& path, const QString& key, StoreOptions options) {
-    Database db = Database::open(path);
-    db.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(key));
-    db.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-    return std::make_unique<Store>(std::move(db), key, options);
+    return std::make_unique<Store>(KeyVault::openEncrypted(path, key), key, options);
 }
 
 void StoreTest::SetUp() {
