@@ -1,4 +1,5 @@
 #include "store/duplicate.h"
+#include "support/accounts_fixture.h"
 #include "support/store_fixture.h"
 
 #include <gmock/gmock.h>
@@ -243,6 +244,18 @@ TEST_F(PatientsTest, NoChangeEditWritesNothing) {
                   .provisional = true});
     EXPECT_EQ(count("patient_revisions"), 0);
     EXPECT_EQ(count("audit_events"), audits);
+}
+
+TEST_F(PatientsTest, ClinicianReadsButDoesNotWrite) {
+    Id file = add({});
+    Id doctor = test::addAccount(*store, QStringLiteral("doc"), QStringLiteral("Clinician"), {practice});
+    store->_setSignedIn(doctor, QStringLiteral("doc"), QStringLiteral("Clinician"));
+    EXPECT_EQ(search(QStringLiteral("jane")), std::vector<Id>{file});
+    const QString denied = QStringLiteral("Your local account does not have access to this action.");
+    EXPECT_EQ(refusal([&] { add({.name = QStringLiteral("New Person")}); }), denied);
+    EXPECT_EQ(refusal([&] { update(file, {.phone = QString()}); }), denied);
+    EXPECT_EQ(count("patients"), 1);
+    EXPECT_EQ(count("patient_revisions"), 0);
 }
 
 }  // namespace

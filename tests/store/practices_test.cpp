@@ -1,3 +1,4 @@
+#include "support/accounts_fixture.h"
 #include "support/store_fixture.h"
 
 #include <gmock/gmock.h>
@@ -242,6 +243,22 @@ TEST_F(PracticesTest, WritesAppendTheirAuditEvents) {
     EXPECT_THAT(events, ElementsAre(event("created practice ", practice), event("created branch ", branch),
                                     event("created room ", room), event("updated branch-hours ", branch),
                                     event("created practitioner ", id), event("updated practitioner ", id)));
+}
+
+TEST_F(PracticesTest, StructureNeedsPracticeManage) {
+    Id boss = test::addAccount(*store, QStringLiteral("boss"), QStringLiteral("Administrator"), {practice});
+    Id desk = test::addAccount(*store, QStringLiteral("desk"), QStringLiteral("Reception"), {practice});
+    store->_setSignedIn(desk, QStringLiteral("desk"), QStringLiteral("Reception"));
+    const QString denied = QStringLiteral("Your local account does not have access to this action.");
+    EXPECT_EQ(refusal([&] { store->addPractice(QStringLiteral("Desk practice")); }), denied);
+    EXPECT_EQ(refusal([&] { store->addBranch(practice, QStringLiteral("North"), {}, {}); }), denied);
+    EXPECT_EQ(refusal([&] { store->saveBranchWeek(practice, branch, officeWeek()); }), denied);
+    EXPECT_EQ(store->branches(practice).size(), 1u);
+
+    store->_setSignedIn(boss, QStringLiteral("boss"), QStringLiteral("Administrator"));
+    Id added = store->addPractice(QStringLiteral("Second"));
+    EXPECT_EQ(store->activePractices(), (std::vector<Id>{practice, added}));
+    store->addBranch(added, QStringLiteral("Main"), {}, {});
 }
 
 }  // namespace
