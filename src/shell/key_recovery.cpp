@@ -1,6 +1,7 @@
 #include "shell/key_recovery.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,11 +74,16 @@ KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
                                               "unlock it. Enter the recovery key your administrator saved when the "
                                               "practice was set up."),
                                QStringLiteral("KeyRecoveryExplanation"),
-                               QStringLiteral("color: %1; font-size: 14px; line-height: 140%;").arg(kMuted.name())));
+                               QStringLiteral("color: %1; font-size: 14px;").arg(kMuted.name())));
 
+    // Stretches rather than an alignment, so that the wrapped explanation gets the height it needs.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    layout->addWidget(card, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch();
 }
 
