@@ -59,6 +59,22 @@ QLabel* supporting(const QString& content, const QString& name) {
     return textLabel(content, name, QStringLiteral("color: %1; font-size: 14px;").arg(theme().muted.name()));
 }
 
+// The colour at 12 % over white, as selected chips are tinted.
+QString tint(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, 31)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+// A form's title and its line, centred under the logo.
+QVBoxLayout* formHeading(const QString& title, const QString& lead) {
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(6);
+    for (QLabel* label : {headline(title, QStringLiteral("title")), supporting(lead, QStringLiteral("lead"))}) {
+        label->setAlignment(Qt::AlignHCenter);
+        heading->addWidget(label);
+    }
+    return heading;
+}
+
 QString messageStyle(const QColor& colour) { return QStringLiteral("color: %1; font-size: 13px;").arg(colour.name()); }
 
 QPushButton* textButton(const QString& content, const QString& name) {
@@ -66,6 +82,7 @@ QPushButton* textButton(const QString& content, const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 4px; }"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -124,7 +141,14 @@ struct GateDialog {
     void showError(const QString& text) const {
         error->setText(text);
         error->show();
+        fit();
     }
+    void open() const {
+        dialog->open();
+        fit();
+    }
+    // The wrapped texts need their height at the dialog's width, which a window's size hint does not give.
+    void fit() const { dialog->setFixedHeight(dialog->heightForWidth(dialog->width())); }
 };
 
 // A window-modal dialog in the shell's look: headline, text, captioned fields, a red error line and two buttons.
@@ -136,7 +160,6 @@ GateDialog makeDialog(QWidget* parent, const DialogSpec& spec) {
     built.dialog->setObjectName(spec.name);
     built.dialog->setWindowTitle(spec.title);
     built.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    built.dialog->setMinimumWidth(440);
     built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(spec.name, t.surface.name()));
     auto* fields = new DialogFields(
         *built.dialog, spec.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
@@ -172,6 +195,7 @@ GateDialog makeDialog(QWidget* parent, const DialogSpec& spec) {
     auto* layout = new QVBoxLayout(built.dialog);
     layout->setContentsMargins(28, 24, 28, 20);
     layout->addWidget(fields);
+    built.dialog->setFixedWidth(460);
     return built;
 }
 
@@ -222,8 +246,10 @@ void AuthGate::build() {
 
     // Take the long-lived widgets back before the old page goes, so that they survive it.
     for (QWidget* kept : {static_cast<QWidget*>(_username), static_cast<QWidget*>(_passphrase),
-                          static_cast<QWidget*>(_pin), static_cast<QWidget*>(_messageLine)})
+                          static_cast<QWidget*>(_pin), static_cast<QWidget*>(_messageLine)}) {
+        kept->hide();
         kept->setParent(this);
+    }
 
     QWidget* page = nullptr;
     if (workspace) {
@@ -259,14 +285,12 @@ QWidget* AuthGate::_passphraseForm(bool firstAdministrator) {
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    if (firstAdministrator) {
-        layout->addWidget(headline(QStringLiteral("Create the local administrator"), QStringLiteral("title")));
-        layout->addWidget(supporting(QStringLiteral("This account manages local users and practices on this PC."),
-                                     QStringLiteral("lead")));
-    } else {
-        layout->addWidget(headline(QStringLiteral("Sign in to Quillbrook"), QStringLiteral("title")));
-        layout->addWidget(supporting(QStringLiteral("Use your assigned local account."), QStringLiteral("lead")));
-    }
+    if (firstAdministrator)
+        layout->addLayout(formHeading(QStringLiteral("Create the local administrator"),
+                                      QStringLiteral("This account manages local users and practices on this PC.")));
+    else
+        layout->addLayout(
+            formHeading(QStringLiteral("Sign in to Quillbrook"), QStringLiteral("Use your assigned local account.")));
     layout->addSpacing(4);
     layout->addWidget(captioned(QStringLiteral("Username"), _username));
     layout->addWidget(captioned(
@@ -312,8 +336,8 @@ QWidget* AuthGate::_pinForm() {
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(headline(QStringLiteral("Welcome back, ") + entry.username, QStringLiteral("title")));
-    layout->addWidget(supporting(QStringLiteral("Enter your PIN to unlock."), QStringLiteral("lead")));
+    layout->addLayout(
+        formHeading(QStringLiteral("Welcome back, ") + entry.username, QStringLiteral("Enter your PIN to unlock.")));
 
     if (_remembered.size() > 1) {
         auto* chips = new QGridLayout;
@@ -331,9 +355,8 @@ QWidget* AuthGate::_pinForm() {
                 QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                                "padding: 5px 14px; font-weight: 500; min-height: 20px; }"
                                "QPushButton:hover { background: %4; }"
-                               "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
-                    .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), t.primaryContainer.name(),
-                         t.onPrimaryContainer.name()));
+                               "QPushButton:checked { background: %4; color: %5; border-color: %5; font-weight: 600; }")
+                    .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), tint(t.primary), t.primary.name()));
             connect(chip, &QPushButton::clicked, this, [this, i] {
                 _run([this, i] {
                     _selectEntry(i);
@@ -404,8 +427,13 @@ QWidget* AuthGate::_card(QWidget* form) {
     canvas->setStyleSheet(QStringLiteral("QWidget#Page { background: %1; }").arg(t.background.name()));
     auto* canvasLayout = new QVBoxLayout(canvas);
     canvasLayout->setContentsMargins(24, 32, 24, 32);
+    // Stretches rather than an alignment, so that the wrapped texts get the height they need at the card's width.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
     canvasLayout->addStretch();
-    canvasLayout->addWidget(card, 0, Qt::AlignHCenter);
+    canvasLayout->addLayout(row);
     canvasLayout->addStretch();
 
     auto* page = new QScrollArea;
@@ -489,7 +517,7 @@ void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(b
     connect(change.dialog, &QDialog::finished, this,
             [this, done](int result) { _run([&] { done(result == QDialog::Accepted); }); });
     change.fields[0]->setFocus();
-    change.dialog->open();
+    change.open();
 }
 
 void AuthGate::_offerPinIfTicked() {
@@ -531,7 +559,7 @@ void AuthGate::_offerPin(std::function<void(std::optional<QString> token)> done)
     });
     connect(offer.dialog, &QDialog::finished, this, [this, done, token] { _run([&] { done(*token); }); });
     offer.fields[0]->setFocus();
-    offer.dialog->open();
+    offer.open();
 }
 
 void AuthGate::_rememberThisPc(const QString& token) {
@@ -646,7 +674,7 @@ void AuthGate::forgotPassphrase() {
                 _setMessage(kResetDone, MessageKind::Notice);
             });
         });
-        reset.dialog->open();
+        reset.open();
     });
 }
 

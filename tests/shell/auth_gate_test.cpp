@@ -5,6 +5,7 @@
 #include "support/accounts_fixture.h"
 #include "update/update_controller.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace qb::test {
