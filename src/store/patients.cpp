@@ -13,10 +13,8 @@ namespace {
 const QString kRead = QStringLiteral("patients.read");
 const QString kWrite = QStringLiteral("patients.write");
 
-QString normalisedName(const QString& name) {
-    static const QRegularExpression runs(QStringLiteral("\\s+"));
-    return name.trimmed().replace(runs, QStringLiteral(" "));
-}
+// Surrounding white space removed, every inner run of it one space.
+QString normalisedName(const QString& name) { return name.simplified(); }
 
 // A real date that has begun: local midnight of the day is not after now.
 bool validBirthDate(const QString& dob) { return validDate(dob) && dob <= localToday(); }
