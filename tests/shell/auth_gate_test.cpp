@@ -22,27 +22,12 @@ namespace {
 const QString kAdministratorPin = QStringLiteral("1357");
 const QString kAlicePin = QStringLiteral("2468");
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "auth_gate_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* made = qobject_cast<QApplication*>(QCoreApplication::instance());
-        if (!made) made = new QApplication(argc, argv);
-        applyTheme(*made);
-        return made;
-    }();
-    return *app;
-}
-
 // Drives the real gate through its widgets, the way a user would.
 class AuthGateTest : public StaffTest {
 protected:
     void SetUp() override {
-        application();
+        applyTheme(*qApp);
         StaffTest::SetUp();
-        ASSERT_TRUE(protection.isValid());
-        qputenv("QUILLBROOK_PROTECTION_DIR", protection.path().toUtf8());
         devices = std::make_unique<DeviceMemory>(folder.filePath(QStringLiteral("device.dat")));
         updates = std::make_unique<UpdateController>(folder.filePath(QStringLiteral("Backups")), std::nullopt);
     }
@@ -134,7 +119,6 @@ protected:
         return names;
     }
 
-    QTemporaryDir protection;
     std::unique_ptr<DeviceMemory> devices;
     std::unique_ptr<UpdateController> updates;
     std::unique_ptr<AuthGate> gateWidget;
