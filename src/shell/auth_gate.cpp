@@ -277,6 +277,7 @@ void AuthGate::build() {
     _page = page;
     _pageKey = key;
     layout()->addWidget(page);
+    _messageLine->setVisible(!workspace && !_message.isEmpty());
     if (formChanged && !workspace) (pin ? _pin : _username)->setFocus();
 }
 
@@ -313,7 +314,6 @@ QWidget* AuthGate::_passphraseForm(bool firstAdministrator) {
     }
 
     layout->addWidget(_messageLine);
-    _messageLine->setVisible(!_message.isEmpty());
 
     auto* submitButton =
         filledButton(firstAdministrator ? QStringLiteral("Create administrator") : QStringLiteral("Sign in"),
@@ -373,7 +373,6 @@ QWidget* AuthGate::_pinForm() {
     layout->addSpacing(4);
     layout->addWidget(captioned(QStringLiteral("PIN"), _pin));
     layout->addWidget(_messageLine);
-    _messageLine->setVisible(!_message.isEmpty());
 
     auto* unlockButton = filledButton(QStringLiteral("Unlock"), QStringLiteral("unlock"));
     connect(unlockButton, &QPushButton::clicked, this, &AuthGate::unlock);
