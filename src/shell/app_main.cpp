@@ -6,6 +6,7 @@
 #include "shell/startup.h"
 
 #include <QLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -33,6 +34,8 @@ QWidget* firstScreen(StartupOutcome outcome) {
 }  // namespace
 
 void appMain(QWidget& window, const QString& dataFolderBase) {
+    // Every screen of the program speaks en-US, whatever the system's own locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QLayout* layout = window.layout();
     if (!layout) {
         layout = new QVBoxLayout(&window);
