@@ -9,9 +9,6 @@ using namespace schema;
 
 namespace {
 
-const QString kText = QStringLiteral("TEXT NOT NULL DEFAULT ''");
-const QString kZero = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
-
 // Both rebuilds copy the rows into a new table of the current shape and put it in the old one's place in one
 // transaction, so an interruption leaves the old table as it was. Row ids stay the same.
 void rebuildAppointmentsWhenNeeded(Database& db) {
@@ -56,7 +53,7 @@ void rebuildTariffsWhenNeeded(Database& db) {
 void Store::_ensurePatientFamilySchema() {
     for (const char* column : {"identity_number", "identity_type", "address", "emergency_contact", "preferred_language",
                                "communication_choices"})
-        _ensureColumn(QStringLiteral("patients"), QLatin1String(column), kText);
+        _ensureColumn(QStringLiteral("patients"), QLatin1String(column), kEmptyText);
     _ensureColumn(QStringLiteral("patients"), QStringLiteral("provisional"), kZero);
     createTables(database, {"family_accounts", "family_roles"});
     database.exec(
@@ -84,9 +81,9 @@ void Store::_ensureCoverageDecisionSchema() {
                                "WHERE n.id=claim_submissions.id"));
         });
     }
-    _ensureColumn(submissions, QStringLiteral("transmitted_at"), kText);
-    _ensureColumn(submissions, QStringLiteral("resolved_at"), QStringLiteral("TEXT"));
-    _ensureColumn(submissions, QStringLiteral("payer_reference"), kText);
+    _ensureColumn(submissions, QStringLiteral("transmitted_at"), kEmptyText);
+    _ensureColumn(submissions, QStringLiteral("resolved_at"), kNullableText);
+    _ensureColumn(submissions, QStringLiteral("payer_reference"), kEmptyText);
     _ensureColumn(submissions, QStringLiteral("correction_version_id"),
                   QStringLiteral("INTEGER REFERENCES claim_correction_versions(id)"));
     // The guard is made again at every open so that it always carries its current condition.
@@ -99,8 +96,8 @@ void Store::_ensureCoverageDecisionSchema() {
 
 void Store::_ensureDiarySchema() {
     rebuildAppointmentsWhenNeeded(database);
-    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("appointment_type"), kText);
-    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("series_id"), QStringLiteral("INTEGER"));
+    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("appointment_type"), kEmptyText);
+    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("series_id"), kNullableInteger);
     _ensureColumn(QStringLiteral("appointments"), QStringLiteral("series_conflict"), kZero);
     createTables(database, {"appointment_types", "practitioner_leave", "appointment_series",
                             "appointment_series_conflicts", "waitlist", "appointment_events", "queue_entries"});
@@ -120,21 +117,21 @@ void Store::_ensureClinicalChartSchema() {
 
 void Store::_ensureClinicalInboxSchema() {
     const QString records = QStringLiteral("clinical_records");
-    _ensureColumn(records, QStringLiteral("owner"), kText);
-    _ensureColumn(records, QStringLiteral("opened_at"), QStringLiteral("TEXT"));
+    _ensureColumn(records, QStringLiteral("owner"), kEmptyText);
+    _ensureColumn(records, QStringLiteral("opened_at"), kNullableText);
     _ensureColumn(records, QStringLiteral("escalated"), kZero);
-    _ensureColumn(records, QStringLiteral("next_action"), kText);
+    _ensureColumn(records, QStringLiteral("next_action"), kEmptyText);
     createTables(database, {"unmatched_results", "document_versions"});
 }
 
 void Store::_ensurePricingSchema() {
     for (const char* column : {"discipline", "practitioner", "payer", "plan", "modifier"})
-        _ensureColumn(QStringLiteral("tariffs"), QLatin1String(column), kText);
+        _ensureColumn(QStringLiteral("tariffs"), QLatin1String(column), kEmptyText);
     _ensureColumn(QStringLiteral("tariffs"), QStringLiteral("percent_adjust"), kZero);
     _ensureColumn(QStringLiteral("tariffs"), QStringLiteral("rounding_cents"),
                   QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
     for (const char* column : {"system", "code", "diagnosis_code", "override_reason"})
-        _ensureColumn(QStringLiteral("invoice_lines"), QLatin1String(column), kText);
+        _ensureColumn(QStringLiteral("invoice_lines"), QLatin1String(column), kEmptyText);
     rebuildTariffsWhenNeeded(database);
     createTables(database, {"clinical_codes", "encounter_diagnoses", "diagnosis_change_requests", "rate_reviews",
                             "price_overrides"});
@@ -145,20 +142,20 @@ void Store::_ensureInvoiceDraftSchema() {
     if (!hasColumn(database, invoices, QStringLiteral("issued_on"))) {
         inMigrationTransaction(database, [&] {
             dropGuard(database, "invoices_immutable_update");
-            _ensureColumn(invoices, QStringLiteral("issued_on"), kText);
+            _ensureColumn(invoices, QStringLiteral("issued_on"), kEmptyText);
             fillLocalDays(database, invoices, QStringLiteral("issued_at"), QStringLiteral("issued_on"),
                           QStringLiteral("state='Issued'"));
             createGuard(database, "invoices_immutable_update");
         });
     }
     for (const char* column : {"medicine_name", "medicine_quantity", "medicine_dosage"})
-        _ensureColumn(QStringLiteral("invoice_lines"), QLatin1String(column), kText);
-    _ensureColumn(QStringLiteral("invoice_lines"), QStringLiteral("member_amount_cents"), QStringLiteral("INTEGER"));
-    _ensureColumn(QStringLiteral("invoice_lines"), QStringLiteral("nappi_code"), kText);
+        _ensureColumn(QStringLiteral("invoice_lines"), QLatin1String(column), kEmptyText);
+    _ensureColumn(QStringLiteral("invoice_lines"), QStringLiteral("member_amount_cents"), kNullableInteger);
+    _ensureColumn(QStringLiteral("invoice_lines"), QStringLiteral("nappi_code"), kEmptyText);
     if (!hasColumn(database, invoices, QStringLiteral("due_on"))) {
         inMigrationTransaction(database, [&] {
             dropGuard(database, "invoices_immutable_update");
-            _ensureColumn(invoices, QStringLiteral("due_on"), kText);
+            _ensureColumn(invoices, QStringLiteral("due_on"), kEmptyText);
             database.exec(QStringLiteral("UPDATE invoices SET due_on=issued_on WHERE state='Issued'"));
             createGuard(database, "invoices_immutable_update");
         });
@@ -178,13 +175,13 @@ void Store::_ensureInvoiceDraftSchema() {
     _ensureColumn(QStringLiteral("practice_finance_settings"), QStringLiteral("next_receipt_number"),
                   QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
     _ensureColumn(QStringLiteral("receipts"), QStringLiteral("receipt_number"), kZero);
-    _ensureColumn(QStringLiteral("receipts"), QStringLiteral("payer_name"), kText);
+    _ensureColumn(QStringLiteral("receipts"), QStringLiteral("payer_name"), kEmptyText);
 }
 
 void Store::_ensureDayEndSchema() {
     if (!hasColumn(database, QStringLiteral("refunds"), QStringLiteral("refunded_on"))) {
         inMigrationTransaction(database, [this] {
-            _ensureColumn(QStringLiteral("refunds"), QStringLiteral("refunded_on"), kText);
+            _ensureColumn(QStringLiteral("refunds"), QStringLiteral("refunded_on"), kEmptyText);
             fillLocalDays(database, QStringLiteral("refunds"), QStringLiteral("refunded_at"),
                           QStringLiteral("refunded_on"), QStringLiteral("1"));
         });

@@ -6,15 +6,6 @@ namespace qb {
 
 using namespace schema;
 
-namespace {
-
-const QString kText = QStringLiteral("TEXT NOT NULL DEFAULT ''");
-const QString kNullableText = QStringLiteral("TEXT");
-const QString kNullableInteger = QStringLiteral("INTEGER");
-const QString kZero = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
-
-}  // namespace
-
 void Store::_runSchemaSequence() {
     database.exec(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA busy_timeout=3000;"));
     // Decrypting pages is the main cost of a read: keep the working set in the page cache.
@@ -73,7 +64,7 @@ void Store::_runSchemaSequence() {
     if (!hasColumn(database, QStringLiteral("receipts"), QStringLiteral("received_day"))) {
         inMigrationTransaction(database, [this] {
             dropGuard(database, "receipts_immutable_update");
-            _ensureColumn(QStringLiteral("receipts"), QStringLiteral("received_day"), kText);
+            _ensureColumn(QStringLiteral("receipts"), QStringLiteral("received_day"), kEmptyText);
             database.exec(
                 QStringLiteral("UPDATE receipts SET received_day=substr(received_at,1,10) "
                                "WHERE received_day=''"));
@@ -88,22 +79,22 @@ void Store::_runSchemaSequence() {
 
     _ensureColumn(QStringLiteral("memberships"), QStringLiteral("verification_source"),
                   QStringLiteral("TEXT NOT NULL DEFAULT 'Manual entry'"));
-    _ensureColumn(QStringLiteral("memberships"), QStringLiteral("verified_at"), kText);
-    _ensureColumn(QStringLiteral("invoices"), QStringLiteral("prefix_snapshot"), kText);
+    _ensureColumn(QStringLiteral("memberships"), QStringLiteral("verified_at"), kEmptyText);
+    _ensureColumn(QStringLiteral("invoices"), QStringLiteral("prefix_snapshot"), kEmptyText);
     _ensureColumn(QStringLiteral("invoices"), QStringLiteral("tax_rate_basis_points"), kZero);
 
     for (const char* column : {"branch_id", "practitioner_id", "room_id"})
         _ensureColumn(QStringLiteral("appointments"), QLatin1String(column), kNullableInteger);
-    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("branch_name"), kText);
+    _ensureColumn(QStringLiteral("appointments"), QStringLiteral("branch_name"), kEmptyText);
 
     _ensureColumn(QStringLiteral("encounters"), QStringLiteral("walk_in_key"), kNullableText);
     createIndex(database, "encounters_walk_in_key");
 
     for (const char* column : {"practitioner_registration", "practitioner_pcns", "practitioner_group"})
-        _ensureColumn(QStringLiteral("appointments"), QLatin1String(column), kText);
+        _ensureColumn(QStringLiteral("appointments"), QLatin1String(column), kEmptyText);
     for (const char* column : {"branch_name", "practitioner_registration", "practitioner_pcns", "practitioner_group"})
         for (const char* table : {"encounters", "invoices", "claims"})
-            _ensureColumn(QLatin1String(table), QLatin1String(column), kText);
+            _ensureColumn(QLatin1String(table), QLatin1String(column), kEmptyText);
 
     // Accounts stored before the work factor was recorded were hashed with 100,000 iterations.
     _ensureColumn(QStringLiteral("user_accounts"), QStringLiteral("password_changed_at"), kNullableText);
@@ -113,7 +104,7 @@ void Store::_runSchemaSequence() {
     createTables(database, {"remembered_devices"});
 
     for (const char* column : {"route", "frequency", "duration"})
-        _ensureColumn(QStringLiteral("prescriptions"), QLatin1String(column), kText);
+        _ensureColumn(QStringLiteral("prescriptions"), QLatin1String(column), kEmptyText);
 
     // Every practitioner keeps exactly one open-ended registration.
     database.exec(QStringLiteral(

@@ -10,6 +10,12 @@
 // Building blocks of the open sequence, each acting on the catalogue's definitions.
 namespace qb::schema {
 
+// Definitions of the columns that the open sequence appends to older tables.
+inline const QString kEmptyText = QStringLiteral("TEXT NOT NULL DEFAULT ''");
+inline const QString kZero = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+inline const QString kNullableText = QStringLiteral("TEXT");
+inline const QString kNullableInteger = QStringLiteral("INTEGER");
+
 QStringList columnNames(Database& db, const QString& table);
 bool hasColumn(Database& db, const QString& table, const QString& column);
 // The table's stored CREATE text, or empty when the table does not exist.
