@@ -160,6 +160,7 @@ TEST_F(AuthGateTest, WrongPassphraseKeepsBothFieldsAndTheRightOneOpensTheWorkspa
     signInAtGate(QStringLiteral("alice"), QStringLiteral("not the passphrase"));
     EXPECT_EQ(message(),
               QStringLiteral("Sign in failed. Check your details or wait 15 minutes after five failed attempts."));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("message"))->styleSheet().contains(theme().error.name()));
     EXPECT_EQ(text(QStringLiteral("username")), QStringLiteral("alice"));
     EXPECT_EQ(text(QStringLiteral("passphrase")), QStringLiteral("not the passphrase"));
     EXPECT_FALSE(workspaceShown());
