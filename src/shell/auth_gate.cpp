@@ -120,7 +120,7 @@ QWidget* captioned(const QString& caption, QWidget* field) {
     return box;
 }
 
-struct DialogSpec {
+struct DialogContent {
     QString name;
     QString title;
     QString text;
@@ -153,26 +153,26 @@ struct GateDialog {
 
 // A window-modal dialog in the shell's look: headline, text, captioned fields, a red error line and two buttons.
 // The fields belong to DialogFields and go with the dialog; read them before it closes.
-GateDialog makeDialog(QWidget* parent, const DialogSpec& spec) {
+GateDialog makeDialog(QWidget* parent, const DialogContent& content) {
     const Theme& t = theme();
     GateDialog built;
     built.dialog = new QDialog(parent);
-    built.dialog->setObjectName(spec.name);
-    built.dialog->setWindowTitle(spec.title);
+    built.dialog->setObjectName(content.name);
+    built.dialog->setWindowTitle(content.title);
     built.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(spec.name, t.surface.name()));
+    built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(content.name, t.surface.name()));
     auto* fields = new DialogFields(
-        *built.dialog, spec.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
+        *built.dialog, content.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
             auto* body = new QWidget;
             auto* layout = new QVBoxLayout(body);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(14);
-            layout->addWidget(headline(spec.title, QStringLiteral("dialogTitle")));
-            layout->addWidget(supporting(spec.text, QStringLiteral("dialogText")));
-            if (spec.extra) layout->addWidget(spec.extra);
+            layout->addWidget(headline(content.title, QStringLiteral("dialogTitle")));
+            layout->addWidget(supporting(content.text, QStringLiteral("dialogText")));
+            if (content.extra) layout->addWidget(content.extra);
             for (qsizetype i = 0; i < edits.size(); ++i) {
-                edits[i]->setObjectName(spec.fieldNames[i]);
-                layout->addWidget(captioned(spec.captions[i], edits[i]));
+                edits[i]->setObjectName(content.fieldNames[i]);
+                layout->addWidget(captioned(content.captions[i], edits[i]));
             }
             built.error = textLabel(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
             built.error->hide();
@@ -181,10 +181,10 @@ GateDialog makeDialog(QWidget* parent, const DialogSpec& spec) {
             auto* buttons = new QHBoxLayout;
             buttons->setSpacing(8);
             buttons->addStretch();
-            auto* cancel = textButton(spec.cancelText, QStringLiteral("cancel"));
+            auto* cancel = textButton(content.cancelText, QStringLiteral("cancel"));
             QObject::connect(cancel, &QPushButton::clicked, &context, &QDialog::reject);
             buttons->addWidget(cancel);
-            built.confirm = filledButton(spec.confirmText, QStringLiteral("confirm"));
+            built.confirm = filledButton(content.confirmText, QStringLiteral("confirm"));
             built.confirm->setDefault(true);
             buttons->addWidget(built.confirm);
             layout->addSpacing(6);
