@@ -1,4 +1,5 @@
 # SQLCipher built from its amalgamation (fetched by scripts/setup), with OpenSSL as its crypto provider.
+# Its own logging is compiled out: the program keeps no log, and a wrong key is reported as WrongKey.
 set(QB_SQLCIPHER_DIR "${QB_DEPS_DIR}/sqlcipher-amalgamation")
 if(NOT EXISTS "${QB_SQLCIPHER_DIR}/sqlite3.c")
   message(FATAL_ERROR "SQLCipher amalgamation not found in ${QB_SQLCIPHER_DIR}; run scripts/setup")
@@ -16,6 +17,7 @@ target_compile_definitions(sqlcipher
     HAVE_STDINT_H=1
     _GNU_SOURCE
     SQLITE_DQS=0
+    SQLCIPHER_OMIT_LOG
   PUBLIC
     SQLITE_HAS_CODEC
     SQLCIPHER_CRYPTO_OPENSSL)
