@@ -15,7 +15,7 @@ bool activeBranch(Database& db, Id practice, Id branch) {
         .has_value();
 }
 
-bool validWeek(const std::vector<Store::BranchDayHours>& week) {
+bool validWeek(const std::vector<BranchDayHours>& week) {
     if (week.size() != 7) return false;
     std::set<int> weekdays;
     for (const auto& day : week) {

@@ -22,6 +22,13 @@ struct StoreOptions {
     int passphraseIterations = kPassphraseIterations;
 };
 
+// One day of a branch's week: weekday 1 = Monday ... 7 = Sunday; both minutes none = closed.
+struct BranchDayHours {
+    int weekday = 0;
+    std::optional<int> opensMinute;
+    std::optional<int> closesMinute;
+};
+
 // The single owner of the practice database connection, the signed-in account and the database key.
 // Every data operation passes its permission gate, runs its writes in one transaction and audits them.
 class Store {
@@ -126,12 +133,6 @@ public:
     // --- end devices ---
 
     // --- practice structure ---
-    // One day of a branch's week: weekday 1 = Monday ... 7 = Sunday; both minutes none = closed.
-    struct BranchDayHours {
-        int weekday = 0;
-        std::optional<int> opensMinute;
-        std::optional<int> closesMinute;
-    };
     Id addPractice(const QString& name);
     Id addBranch(Id practice, const QString& name, const QString& address, const QString& phone);
     Id addRoom(Id practice, Id branch, const QString& name);
@@ -165,12 +166,10 @@ public:
                        const QString& communicationChoices, bool provisional);
     Rows patientRevisions(Id practice, Id file);
     // --- end patients ---
-
 };
 
 // True only for a real calendar date written exactly as YYYY-MM-DD.
 bool validDate(const QString& text);
-
 
 template <class Body>
 auto Store::transaction(Body&& body) -> std::invoke_result_t<Body&> {

@@ -8,7 +8,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-using Hours = Store::BranchDayHours;
+using Hours = BranchDayHours;
 
 std::vector<Hours> officeWeek() {
     std::vector<Hours> week;
