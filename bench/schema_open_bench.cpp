@@ -1,4 +1,5 @@
 // Opening a practice database of a busy practice's ten years: the whole open sequence beside a bare keyed open.
+#include "store/key_vault.h"
 #include "support/store_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -78,12 +79,8 @@ void BM_OpenWithSchemaSequence(benchmark::State& state) {
     }
 }
 
-Database keyedOpen(const QString& path) {
-    Database db = Database::open(path);
-    db.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(test::testKey()));
-    benchmark::DoNotOptimize(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).integer());
-    return db;
-}
+// Keys the connection and reads the first page, as every open does before the sequence runs.
+Database keyedOpen(const QString& path) { return KeyVault::openEncrypted(path, test::testKey()); }
 
 void BM_BareKeyedOpen(benchmark::State& state) {
     const QString& path = benchDatabase();

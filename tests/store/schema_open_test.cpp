@@ -1,3 +1,4 @@
+#include "store/key_vault.h"
 #include "support/store_fixture.h"
 
 #include <sqlite3.h>
@@ -88,8 +89,7 @@ TEST_F(SchemaOpenTest, SecondOpenLeavesEverySchemaRowIdentical) {
 
 TEST_F(SchemaOpenTest, SecondOpenAltersCopiesAndFillsNothing) {
     store.reset();
-    Database db = Database::open(databasePath());
-    db.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(test::testKey()));
+    Database db = KeyVault::openEncrypted(databasePath(), test::testKey());
     QStringList statements;
     auto collect = [](unsigned, void* context, void*, void* sql) {
         static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(sql)));

@@ -1,14 +1,11 @@
 #include "support/schema_fixture.h"
 
+#include "store/key_vault.h"
 #include "support/store_fixture.h"
 
 namespace qb::test {
 
-Database openKeyedDatabase(const QString& path) {
-    Database db = Database::open(path);
-    db.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(testKey()));
-    return db;
-}
+Database openKeyedDatabase(const QString& path) { return KeyVault::openEncrypted(path, testKey()); }
 
 void OlderDatabaseTest::SetUp() { ASSERT_TRUE(folder.isValid()); }
 
