@@ -144,4 +144,22 @@ TEST_F(SchemaOpenTest, ATableMadeElsewhereGetsItsLookupIndexAtTheNextOpen) {
     EXPECT_EQ(indexes[1].text(QStringLiteral("name")), QStringLiteral("ix_fk_side_notes_practice"));
 }
 
+TEST_F(SchemaOpenTest, ReceiptsRebuiltForSchemeReceiptsGetTheirLookupIndexBackAndNothingElse) {
+    // The shape the remittance workflow gives receipts on its first use: the patient file becomes optional.
+    const QString rebuilt =
+        text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='receipts'"))
+            .replace(QLatin1String("file INTEGER NOT NULL"), QLatin1String("file INTEGER"))
+            .replace(QLatin1String("CREATE TABLE receipts"), QLatin1String("CREATE TABLE receipts_v2"));
+    store->database.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    store->database.exec(rebuilt + QStringLiteral(";INSERT INTO receipts_v2 SELECT * FROM receipts;DROP TABLE receipts;"
+                                                  "ALTER TABLE receipts_v2 RENAME TO receipts;"));
+    store->database.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    const QString stored = text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='receipts'"));
+    ASSERT_FALSE(stored.contains(QLatin1String("file INTEGER NOT NULL")));
+
+    reopen();
+    EXPECT_EQ(text(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='receipts'")), stored);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='ix_fk_receipts_practice_file'")), 1);
+}
+
 }  // namespace
