@@ -276,6 +276,15 @@ TEST_F(MigrationTransactionTest, RefusesAStepThatLosesReferencedRows) {
     EXPECT_TRUE(db->autocommit());
 }
 
+TEST_F(MigrationTransactionTest, RowsAlreadyDanglingDoNotBlockAStep) {
+    db->exec(QStringLiteral("PRAGMA foreign_keys=OFF; INSERT INTO children VALUES(2,99); PRAGMA foreign_keys=ON"));
+    schema::inMigrationTransaction(*db, [&] { db->exec(QStringLiteral("INSERT INTO parents VALUES(2)")); });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parents"), 2);
+    EXPECT_THROW(schema::inMigrationTransaction(*db, [&] { db->exec(QStringLiteral("DELETE FROM parents")); }),
+                 DatabaseError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parents"), 2);
+}
+
 TEST_F(MigrationTransactionTest, AFailingStepChangesNothing) {
     EXPECT_THROW(schema::inMigrationTransaction(*db,
                                                 [&] {

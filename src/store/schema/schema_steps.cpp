@@ -71,11 +71,14 @@ void fillLocalDays(Database& db, const QString& table, const QString& instantCol
 }
 
 void inMigrationTransaction(Database& db, const std::function<void()>& body) {
+    // Only what the step itself breaks is refused: rows an older program left dangling must not lock the data out.
+    auto dangling = [&] { return db.rows(QStringLiteral("PRAGMA foreign_key_check")).size(); };
     db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     try {
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const size_t before = dangling();
         body();
-        if (!db.rows(QStringLiteral("PRAGMA foreign_key_check")).empty())
+        if (dangling() > before)
             throw DatabaseError(QStringLiteral("A schema migration would leave rows that refer to missing rows."),
                                 SQLITE_CONSTRAINT_FOREIGNKEY);
         db.exec(QStringLiteral("COMMIT"));
