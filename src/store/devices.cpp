@@ -27,7 +27,7 @@ QString Store::_tokenHash(const QString& token) {
 }
 
 void Store::_checkPin(const QString& pin) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{4,8}\\z"));
     if (!digits.match(pin).hasMatch()) throw UserError(QStringLiteral("Use a PIN of 4 to 8 digits."));
     const QSet<QChar> distinct(pin.begin(), pin.end());
     if (distinct.size() == 1 || QStringLiteral("01234567890").contains(pin) ||

@@ -36,10 +36,10 @@ TEST(PinRule, RefusesRepeatedDigitsSequencesAndOtherLengths) {
     const QString simple = QStringLiteral("Choose a PIN that is not one repeated digit or a simple sequence.");
     const QString digits = QStringLiteral("Use a PIN of 4 to 8 digits.");
     const std::vector<std::pair<QString, QString>> cases{
-        {"1234", simple}, {"7890", simple},  {"3210", simple}, {"2109", simple},
-        {"0000", simple}, {"11111", simple}, {"123", digits},  {"123456789", digits},
-        {"12a4", digits}, {" 8901", digits}, {"", digits},     {"8901", {}},
-        {"0987", {}},     {"1357", {}},      {"1122", {}},     {"90817263", {}},
+        {"1234", simple},   {"7890", simple}, {"3210", simple},      {"2109", simple}, {"0000", simple},
+        {"11111", simple},  {"123", digits},  {"123456789", digits}, {"12a4", digits}, {" 8901", digits},
+        {"8901\n", digits}, {"", digits},     {"8901", {}},          {"0987", {}},     {"1357", {}},
+        {"1122", {}},       {"90817263", {}},
     };
     for (const auto& [pin, refusal] : cases) {
         SCOPED_TRACE(pin.toStdString());
