@@ -51,7 +51,8 @@ std::vector<RememberedSignIn> DeviceMemory::read() const {
         // Refused by the protection service, or the service itself unavailable: the gate offers the passphrase.
         return {};
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // A byte-order mark is kept, so that text does not start with the header.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(plain);
     if (decoder.hasError() || !text.startsWith(kHeader)) return {};
     return parse(text.mid(kHeader.size()).toUtf8());

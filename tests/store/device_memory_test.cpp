@@ -117,6 +117,7 @@ TEST_F(DeviceMemoryTest, DamagedOrDifferentlyShapedContentReadsAsEmpty) {
         "quillbrook-device-v1\n[\"anna\"]",
         "quillbrook-device-v1\n[{\"username\":\"anna\",\"token\":\"t\"}",
         "quillbrook-device-v1\n[{\"username\":\"\xff\xfe\",\"token\":\"t\"}]",
+        "\xef\xbb\xbfquillbrook-device-v1\n[{\"username\":\"anna\",\"token\":\"t\"}]",
     };
     for (const QByteArray& text : contents) {
         SCOPED_TRACE(text.toStdString());
