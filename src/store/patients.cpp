@@ -73,23 +73,17 @@ Id Store::registerPatient(Id practice, const QString& name, const QString& dob, 
 Rows Store::patients(Id practice, const QString& query) {
     requirePermission(kRead, practice);
     QString text = query.trimmed();
-    // The typed text is matched literally: LIKE (ASCII letters without regard to case) gets it with its
-    // wildcards escaped, instr() as it is.
-    QString namePattern = text;
-    namePattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    namePattern = QLatin1Char('%') + namePattern + QLatin1Char('%');
-    // A file number shows only digits, so other text skips formatting every file.
+    // instr() takes the typed text literally, wildcards and all, at any length; lower() folds ASCII letters only.
+    // A file number shows only digits, so other text skips formatting every file number.
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     return database.rows(
-        QStringLiteral("SELECT p.* FROM patients p WHERE p.practice=?1 AND (?2='' OR p.name LIKE ?3 ESCAPE '\\' "
+        QStringLiteral("SELECT p.* FROM patients p WHERE p.practice=?1 AND (?2='' OR instr(lower(p.name),lower(?2))>0 "
                        "OR instr(p.phone,?2)>0 OR instr(p.identity_number,?2)>0 "
-                       "OR instr(p.dob,?2)>0 OR (?4 AND instr(printf('%05d',p.file),?2)>0) "
+                       "OR instr(p.dob,?2)>0 OR (?3 AND instr(printf('%05d',p.file),?2)>0) "
                        "OR p.file IN (SELECT m.file FROM memberships m WHERE m.practice=?1 "
                        "AND (instr(m.member_number,?2)>0 OR instr(m.dependant_code,?2)>0))) "
                        "ORDER BY p.file DESC LIMIT 200"),
-        {practice, text, namePattern, digits.match(text).hasMatch()});
+        {practice, text, digits.match(text).hasMatch()});
 }
 
 Row Store::patient(Id practice, Id file) {

@@ -155,6 +155,8 @@ TEST_F(PatientsTest, SearchMatchesEveryFieldAsLiteralSubstring) {
     EXPECT_THAT(search(QStringLiteral("DLAM")), ElementsAre(43));
     EXPECT_THAT(search(QStringLiteral("04-2")), ElementsAre(24));
     EXPECT_THAT(search(QStringLiteral("ab42x")), ElementsAre());
+    // A pasted text far longer than any field finds nothing rather than failing.
+    EXPECT_THAT(search(QString(60000, QLatin1Char('%'))), ElementsAre());
     EXPECT_EQ(search(QString()).size(), 12u);
 }
 
