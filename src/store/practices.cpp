@@ -1,3 +1,4 @@
+#include "store/default_appointment_types.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -65,9 +66,13 @@ Id Store::addPractice(const QString& name) {
         database.run(QStringLiteral("INSERT INTO practices(name) VALUES(?)"), {trimmed});
         Id id = database.lastInsertRowId();
         database.run(QStringLiteral("INSERT INTO practice_finance_settings(practice) VALUES(?)"), {id});
-        database.run(QStringLiteral("INSERT OR IGNORE INTO appointment_types(practice,name,duration_minutes) "
-                                    "VALUES(?1,'Consultation',30),(?1,'Follow-up',15),(?1,'Procedure',45)"),
-                     {id});
+        Statement types = database.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO appointment_types(practice,name,duration_minutes) VALUES(?,?,?)"));
+        for (const auto& type : kDefaultAppointmentTypes) {
+            types.bind({id, type.name, type.durationMinutes});
+            while (types.step()) {
+            }
+        }
         if (signedIn() && role == QLatin1String("Administrator"))
             database.run(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"), {*userId, id});
         _audit(id, QStringLiteral("created"), QStringLiteral("practice"), id);
