@@ -130,6 +130,9 @@ TEST_F(KeyVaultTest, OpeningAPlainDatabaseEncryptsItInPlace) {
     EXPECT_EQ(again.scalar(QStringLiteral("PRAGMA user_version")).integer(), 7);
     EXPECT_EQ(again.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'patients_name'")).integer(),
               1);
+    again.close();
+    EXPECT_THROW(KeyVault::openEncrypted(databasePath(), kOtherKey), WrongKey);
+    EXPECT_EQ(openDescriptors(databasePath()), 0);
 }
 
 TEST_F(KeyVaultTest, EncryptionKeepsRowsStillInAWriteAheadLog) {
