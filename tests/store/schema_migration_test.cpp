@@ -215,15 +215,19 @@ TEST_F(OlderDatabaseTest, SeveralAttemptsOfOneClaimAreNumberedInTheOrderTheyWere
 TEST_F(OlderDatabaseTest, InvoicesGetTheLocalIssueDayAndTariffsTheirRuleColumns) {
     qputenv("TZ", "Africa/Johannesburg");
     tzset();
-    prepare(kPracticeAndPatient + kBillingBeforeVersions);
+    // Issued in the last tenth of a millisecond of a local day: the day must not round into the next.
+    prepare(kPracticeAndPatient + kBillingBeforeVersions +
+            QStringLiteral("INSERT INTO encounters VALUES(3,1,1,NULL,'2024-04-02','Dr A','t');"
+                           "INSERT INTO invoices VALUES(3,1,1,3,2,'Issued','2024-04-02T21:59:59.999900Z');"));
     open();
 
     Rows invoices = rows(QStringLiteral("SELECT id,issued_on,due_on FROM invoices ORDER BY id"));
-    ASSERT_EQ(invoices.size(), 2u);
+    ASSERT_EQ(invoices.size(), 3u);
     EXPECT_EQ(invoices[0].text(QStringLiteral("issued_on")), QStringLiteral("2024-04-01"));
     EXPECT_EQ(invoices[0].text(QStringLiteral("due_on")), QStringLiteral("2024-04-01"));
     EXPECT_EQ(invoices[1].text(QStringLiteral("issued_on")), QString());
     EXPECT_EQ(invoices[1].text(QStringLiteral("due_on")), QString());
+    EXPECT_EQ(invoices[2].text(QStringLiteral("issued_on")), QStringLiteral("2024-04-02"));
     // The guard now carries its current condition: a draft may change, an issued invoice may not.
     EXPECT_EQ(store->database.run(QStringLiteral("UPDATE invoices SET issued_at='x' WHERE id=2")), 1);
     EXPECT_THROW(store->database.run(QStringLiteral("UPDATE invoices SET issued_at='x' WHERE id=1")), DatabaseError);
