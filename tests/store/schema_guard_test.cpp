@@ -51,6 +51,8 @@ INSERT INTO claims(id,practice,file,invoice_id,encounter_id,scheme,plan,member_n
 INSERT INTO claim_lines(id,claim_id,invoice_line_id,system,code,description,charged_cents)
   VALUES(1,1,1,'CPT','0190','x',100);
 INSERT INTO claim_submissions(id,claim_id,request_key,state,created_at) VALUES(1,1,'k','Submitted','t');
+INSERT INTO claim_submissions(id,claim_id,request_key,state,created_at,version,resolved_at,payer_reference)
+  VALUES(2,1,'k2','Submitted','t',2,'t',''),(3,1,'k3','Submitted','t',3,NULL,'P0'),(4,1,'k4','Resolved','t',4,NULL,'');
 INSERT INTO claim_submission_responses VALUES(1,1,1,'Approved',100,'ok','t');
 INSERT INTO claim_line_assessments VALUES(1,1,0,0,'e','w','t');
 INSERT INTO claim_member_followups VALUES(1,1,1,'T','member',100,'t');
@@ -132,7 +134,21 @@ const Refusal kConditional[] = {
     {"UPDATE claim_submissions SET request_key='other' WHERE id=1", "Claim submission attempt identity is immutable"},
     {"UPDATE claim_submissions SET state='Resolved',resolved_at='t' WHERE id=1",
      "Claim submission attempt identity is immutable"},
+    {"UPDATE claim_submissions SET state='Resolved',payer_reference='P1' WHERE id=1",
+     "Claim submission attempt identity is immutable"},
+    {"UPDATE claim_submissions SET state='Unknown',resolved_at='t',payer_reference='P1' WHERE id=1",
+     "Claim submission attempt identity is immutable"},
+    {"UPDATE claim_submissions SET state='Resolved',resolved_at='u',payer_reference='P2' WHERE id=2",
+     "Claim submission attempt identity is immutable"},
+    {"UPDATE claim_submissions SET state='Resolved',resolved_at='u',payer_reference='P3' WHERE id=3",
+     "Claim submission attempt identity is immutable"},
+    {"UPDATE claim_submissions SET state='Resolved',resolved_at='u',payer_reference='P4' WHERE id=4",
+     "Claim submission attempt identity is immutable"},
     {"UPDATE claim_reversals SET status='Confirmed',confirmed_at='t' WHERE id=1",
+     "Claim reversal evidence is immutable"},
+    {"UPDATE claim_reversals SET status='Confirmed',evidence='letter' WHERE id=1",
+     "Claim reversal evidence is immutable"},
+    {"UPDATE claim_reversals SET confirmed_at='t',evidence='letter' WHERE id=1",
      "Claim reversal evidence is immutable"},
     {"DELETE FROM claim_reversals WHERE id=1", "Claim reversal history is immutable"},
 };
@@ -144,6 +160,7 @@ const char* const kAllowed[] = {
     "WHERE id=1",
     "UPDATE invoices SET issued_at='u' WHERE id=2",
     "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(2,'z',1,1)",
+    "UPDATE invoice_lines SET units=3,code='0190' WHERE id=2",
     "DELETE FROM invoice_lines WHERE invoice_id=2",
     "DELETE FROM invoices WHERE id=2",
     "UPDATE invoices SET state='Issued',number=3 WHERE id=3",
@@ -163,6 +180,34 @@ const Refusal kOnlyOnce[] = {
      "Claim submission attempt identity is immutable"},
     {"UPDATE claim_reversals SET status='Rejected',confirmed_at='u',evidence='again' WHERE id=1",
      "Claim reversal evidence is immutable"},
+};
+
+// Guards that let only some columns change: each column they watch is refused even beside a change they allow.
+struct WatchedColumns {
+    const char* table;
+    const char* allowedChange;
+    const char* columns;
+    const char* message;
+};
+
+const WatchedColumns kWatched[] = {
+    {"service_authorisations", "status='Cancelled'",
+     "practice,file,membership_id,reference,system,code,provider_registration,approved_cents,approved_units,valid_from,"
+     "valid_to,source,evidence,recorded_at",
+     "Authorisation evidence is immutable"},
+    {"claims", "state='Accepted',external_reference='X1'",
+     "practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,service_day,deadline,created_at",
+     "Claim snapshots are immutable"},
+    {"claims", "state='Accepted',external_reference='X1'",
+     "branch_name,practitioner,practitioner_registration,practitioner_pcns,practitioner_group",
+     "Claim provider snapshots are immutable"},
+    {"claim_lines", "decision='Approved',approved_cents=100,response='ok'",
+     "claim_id,invoice_line_id,system,code,description,charged_cents", "Claim line snapshots are immutable"},
+    {"claim_submissions", "state='Resolved',resolved_at='t',payer_reference='P1'",
+     "claim_id,request_key,version,created_at,transmitted_at,correction_version_id",
+     "Claim submission attempt identity is immutable"},
+    {"claim_reversals", "status='Confirmed',confirmed_at='t',evidence='letter',confirmation_reference='C1'",
+     "claim_id,original_reference,reason,requested_at,requested_by", "Claim reversal evidence is immutable"},
 };
 
 class SchemaGuardTest : public StoreTest {
@@ -207,6 +252,22 @@ TEST_F(SchemaGuardTest, GuardsAllowOnlyTheChangesTheirRowsMayUndergo) {
     EXPECT_EQ(store->database.scalar(QStringLiteral("SELECT valid_to FROM practitioner_registrations")).text(),
               QStringLiteral("2030-01-01"));
     for (const Refusal& refused : kOnlyOnce) expectRefused(QString::fromLatin1(refused.sql), refused.message);
+}
+
+TEST_F(SchemaGuardTest, WatchedColumnsStayFixedBesideTheChangesTheGuardsAllow) {
+    for (const WatchedColumns& guard : kWatched) {
+        const QString table = QString::fromLatin1(guard.table);
+        const QString allowed = QString::fromLatin1(guard.allowedChange);
+        for (const QString& column : QString::fromLatin1(guard.columns).split(QLatin1Char(','))) {
+            // A different value whatever the column holds, null included.
+            expectRefused(
+                QStringLiteral("UPDATE %1 SET %2,%3=coalesce(%3||'-changed',1) WHERE id=1").arg(table, allowed, column),
+                guard.message);
+        }
+        store->database.exec(QStringLiteral("SAVEPOINT allowed"));
+        EXPECT_EQ(refusal(QStringLiteral("UPDATE %1 SET %2 WHERE id=1").arg(table, allowed)), QString()) << guard.table;
+        store->database.exec(QStringLiteral("ROLLBACK TO allowed; RELEASE allowed"));
+    }
 }
 
 TEST_F(SchemaGuardTest, OnePendingReversalPerClaim) {
