@@ -121,6 +121,15 @@ const Statement kStatements[] = {
     {"INSERT INTO claim_followups(practice,claim_id,owner_id,due_on,reason,evidence,created_at) "
      "VALUES(1,1,1,'2024-01-01','Chase',printf('%.500c','x'),'t')",
      true},
+    {"INSERT INTO claim_followups(practice,claim_id,owner_id,due_on,reason,created_at) "
+     "VALUES(1,1,1,'2024-01-01',printf('%.501c','x'),'t')",
+     false},
+    {"INSERT INTO claim_adjustments(claim_id,amount_cents,operation_key,scheme_reference,evidence,recorded_by,"
+     "recorded_at) VALUES(1,100,'adj-1','S1','e','w','t')",
+     true},
+    {"INSERT INTO claim_adjustments(claim_id,amount_cents,operation_key,scheme_reference,evidence,recorded_by,"
+     "recorded_at) VALUES(1,200,'adj-1','S2','e','w','t')",
+     false},
     {"INSERT INTO claim_submissions(claim_id,request_key,state,created_at,version) VALUES(1,'k2','Unknown','t',1)",
      false},
     {"INSERT INTO claim_submissions(claim_id,request_key,state,created_at,version) VALUES(1,'k2','Unknown','t',2)",
