@@ -91,6 +91,30 @@ TEST_F(AccountsTest, FirstAdministratorRefusalsLeaveNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
 }
 
+TEST_F(AccountsTest, AFailedWriteSignsNobodyInAndLeavesNothingHalfMade) {
+    const QString refuseAudit = QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_audit BEFORE INSERT ON audit_events BEGIN SELECT RAISE(ABORT,'refused'); END");
+    store->database.exec(refuseAudit);
+    EXPECT_THROW(store->setupFirstAdministrator("admin", adminPassphrase()), DatabaseError);
+    EXPECT_EQ(store->accountCount(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM user_practices"), 0);
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_FALSE(store->accountsExist);
+
+    store->database.exec("DROP TRIGGER temp.refuse_audit");
+    setUpStaff();
+    signInAs("alice", testPassphrase());
+    const QString token = store->rememberDevice("8901");
+    store->signOut();
+    const auto attemptsBefore = attempts();
+    store->database.exec(refuseAudit);
+    EXPECT_THROW(store->signIn("alice", testPassphrase()), DatabaseError);
+    EXPECT_THROW(store->unlockWithPin(token, "8901"), DatabaseError);
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_EQ(attempts(), attemptsBefore);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM remembered_devices WHERE last_used_at IS NOT NULL"), 0);
+}
+
 TEST_F(AccountsTest, SignInMatchesTheNameWithoutCaseAndRecordsTheAttemptAsTyped) {
     setUpStaff();
     store->signOut();
