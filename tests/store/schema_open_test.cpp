@@ -81,6 +81,68 @@ TEST_F(SchemaOpenTest, NewDatabaseCarriesTheCurrentShapes) {
     }
 }
 
+TEST_F(SchemaOpenTest, PracticeDiaryAndClinicalTablesGetTheirLookupIndexes) {
+    // Every lookup index of these tables; a table not named here, or with an empty list, gets none.
+    const std::map<QString, QStringList> expected{
+        {"practices", {}},
+        {"branches", {}},
+        {"branch_hours", {}},
+        {"rooms", {}},
+        {"practitioners", {}},
+        {"practitioner_registrations", {"practice_practitioner_id"}},
+        {"user_accounts", {}},
+        {"user_practices", {"practice_id"}},
+        {"auth_attempts", {}},
+        {"remembered_devices", {"user_id"}},
+        {"patients", {}},
+        {"patient_revisions", {"practice_file"}},
+        {"audit_events", {"practice"}},
+        {"editions", {}},
+        {"codes", {}},
+        {"appointment_types", {}},
+        {"appointments", {}},
+        {"appointment_events", {}},
+        {"appointment_series", {"practice_file"}},
+        {"appointment_series_conflicts", {"series_id"}},
+        {"waitlist", {"practice_file"}},
+        {"practitioner_leave", {"practice"}},
+        {"queue_entries", {"practice_file"}},
+        {"encounters", {}},
+        {"note_drafts", {}},
+        {"note_versions", {}},
+        {"observations", {"encounter_id"}},
+        {"allergies", {"practice_file"}},
+        {"patient_medicines", {"practice_file"}},
+        {"encounter_services", {"encounter_id"}},
+        {"encounter_diagnoses", {}},
+        {"clinical_codes", {}},
+        {"clinical_records", {"encounter_id", "practice_file"}},
+        {"document_versions", {}},
+        {"unmatched_results", {"practice"}},
+        {"disclosure_authorities", {"verified_by"}},
+        {"access_requests", {"authority_id", "practice_requester_file", "requested_by", "reviewed_by"}},
+        {"prescriptions", {"encounter_id", "practice_file", "prescribed_by"}},
+        {"prescription_print_events", {"prescription_id"}},
+        {"prescription_lifecycle_events", {"prescription_id", "replacement_id"}},
+        {"diagnosis_change_requests", {"encounter_id"}},
+    };
+    for (const auto& [table, columnLists] : expected) {
+        QStringList found;
+        for (const Row& index : store->database.rows(
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=? AND name LIKE "
+                                "'ix\\_fk\\_%' ESCAPE '\\' ORDER BY name"),
+                 {table})) {
+            const QString name = index.text(QStringLiteral("name"));
+            QStringList columns;
+            for (const Row& column : store->database.rows(QStringLiteral("PRAGMA index_info(%1)").arg(name)))
+                columns << column.text(QStringLiteral("name"));
+            EXPECT_EQ(name, QStringLiteral("ix_fk_%1_%2").arg(table, columns.join(QLatin1Char('_'))));
+            found << columns.join(QLatin1Char('_'));
+        }
+        EXPECT_EQ(found, columnLists) << table.toStdString();
+    }
+}
+
 TEST_F(SchemaOpenTest, SecondOpenLeavesEverySchemaRowIdentical) {
     auto first = schemaRows();
     reopen();
