@@ -191,6 +191,12 @@ struct WatchedColumns {
 };
 
 const WatchedColumns kWatched[] = {
+    {"practitioner_registrations", "valid_to='2031-01-01'",
+     "practice,practitioner_id,registration_number,pcns_number,group_number,valid_from",
+     "Practitioner registration history is immutable"},
+    {"clinical_records", "status='Reviewed',owner='Dr A',next_action='Call',opened_at='t',escalated=1",
+     "practice,file,encounter_id,kind,title,details,occurred_on,due_on,created_by,created_at",
+     "Clinical record content is immutable"},
     {"service_authorisations", "status='Cancelled'",
      "practice,file,membership_id,reference,system,code,provider_registration,approved_cents,approved_units,valid_from,"
      "valid_to,source,evidence,recorded_at",
