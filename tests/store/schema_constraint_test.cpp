@@ -43,6 +43,18 @@ const Statement kStatements[] = {
     {"INSERT INTO practitioners(practice,branch_id,display_name,discipline,registration_number) "
      "VALUES(2,1,'Dr X','GP','MP9')",
      false},
+    {"INSERT INTO practitioners(id,practice,branch_id,display_name,discipline,registration_number) "
+     "VALUES(1,1,1,'Dr A','GP','MP1')",
+     true},
+    {"INSERT INTO practitioner_registrations(practice,practitioner_id,registration_number,valid_from,valid_to) "
+     "VALUES(1,1,'MP1','2024-02-01','2024-01-31')",
+     false},
+    {"INSERT INTO practitioner_registrations(practice,practitioner_id,registration_number,valid_from,valid_to) "
+     "VALUES(1,1,'MP1','2024-02-01','2024-02-01')",
+     true},
+    {"INSERT INTO practitioner_registrations(practice,practitioner_id,registration_number,valid_from) "
+     "VALUES(2,1,'MP1','2024-03-01')",
+     false},
     {"INSERT INTO user_accounts(username,role,salt,password_hash,created_at) VALUES('ADMIN','Billing','s','h','t')",
      false},
     {"INSERT INTO user_accounts(username,role,salt,password_hash,created_at) VALUES('nurse','Nurse','s','h','t')",
@@ -74,6 +86,16 @@ const Statement kStatements[] = {
     {"INSERT INTO encounters(practice,file,walk_in_key,service_day,practitioner,created_at) "
      "VALUES(1,2,'1-100','2024-01-01','A','t')",
      false},
+    // On a new database a walk-in key is unique across practices as well.
+    {"INSERT INTO patients(practice,file,name,dob,phone) VALUES(2,1,'Cat','1990-01-01','084')", true},
+    {"INSERT INTO encounters(practice,file,walk_in_key,service_day,practitioner,created_at) "
+     "VALUES(2,1,'1-100','2024-01-01','A','t')",
+     false},
+    {"INSERT INTO note_versions(encounter_id,version,content,signed_at) VALUES(1,1,'Signed','t')", true},
+    {"INSERT INTO note_versions(encounter_id,version,content,reason,signed_at) VALUES(1,2,'Amended','Typo','t')", true},
+    {"INSERT INTO note_versions(encounter_id,version,content,signed_at) VALUES(1,2,'Again','t')", false},
+    {"INSERT INTO encounter_diagnoses(encounter_id,code,description) VALUES(1,'J06.9','URTI')", true},
+    {"INSERT INTO encounter_diagnoses(encounter_id,code,description) VALUES(1,'J06.9','Again')", false},
     {"INSERT INTO access_requests(practice,dependant_file,requester_file,authority_id,purpose,scope,status,"
      "requested_by,requested_at) VALUES(1,2,1,1,'p','all','Pending',1,'t')",
      false},
