@@ -437,6 +437,8 @@ QWidget* AuthGate::_card(QWidget* form) {
 
     auto* page = new QScrollArea;
     page->setObjectName(QStringLiteral("AuthPage"));
+    // Tab moves between the form's own controls only.
+    page->setFocusPolicy(Qt::NoFocus);
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
     page->setWidget(canvas);

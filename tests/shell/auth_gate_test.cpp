@@ -42,6 +42,8 @@ protected:
             gateWidget = std::make_unique<AuthGate>(*store, *devices, *updates);
             gateWidget->resize(900, 760);
             gateWidget->show();
+            QApplication::setActiveWindow(gateWidget.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(gateWidget.get()));
         }
         return *gateWidget;
     }
@@ -88,6 +90,13 @@ protected:
     QString title() { return find<QLabel>(QStringLiteral("title"))->text(); }
     QString text(const QString& name) { return find<QLineEdit>(name)->text(); }
     bool workspaceShown() { return has(QStringLiteral("Workspace")); }
+    // The name of the widget that keys typed now would reach.
+    std::string focused() {
+        gate();
+        settle();
+        QWidget* widget = QApplication::focusWidget();
+        return widget ? widget->objectName().toStdString() : std::string();
+    }
 
     void signInAtGate(const QString& name, const QString& passphrase, bool remember = false) {
         type(QStringLiteral("username"), name);
@@ -338,6 +347,30 @@ TEST_F(AuthGateTest, ForgettingThisPcRevokesTheTokenAndUsingThePassphraseKeepsIt
     EXPECT_FALSE(has(QStringLiteral("unlockWithPin")));
     EXPECT_EQ(store->rememberedUsername(token), std::nullopt);
     EXPECT_TRUE(rememberedNames().isEmpty());
+}
+
+TEST_F(AuthGateTest, EachFormTakesTheKeysInItsFirstFieldAndTabStaysAmongItsControls) {
+    setUpStaff();
+    rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+
+    EXPECT_EQ(focused(), "pin");
+    click(QStringLiteral("usePassphrase"));
+    EXPECT_EQ(focused(), "username");
+    std::vector<std::string> order;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.push_back(focused());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"passphrase", "rememberMe", "forgotPassphrase", "submit",
+                                               "unlockWithPin", "username", "passphrase"}));
+
+    click(QStringLiteral("unlockWithPin"));
+    EXPECT_EQ(focused(), "pin");
+    type(QStringLiteral("pin"), kAlicePin);
+    click(QStringLiteral("unlock"));
+    ASSERT_TRUE(workspaceShown());
+    click(QStringLiteral("signOut"));
+    EXPECT_EQ(focused(), "pin");
 }
 
 TEST_F(AuthGateTest, RevokedTokensAreDroppedWhenTheGateStarts) {
