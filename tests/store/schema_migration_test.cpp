@@ -67,6 +67,20 @@ TEST_F(OlderDatabaseTest, AppointmentsRebuildKeepsIdsAndTheEncountersThatPointAt
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM encounters WHERE walk_in_key IS NULL")).integer(), 1);
 }
 
+TEST_F(OlderDatabaseTest, EncountersThatGainTheWalkInKeyHoldItUniqueWithinTheirPractice) {
+    prepare(kPracticeAndPatient + kDiaryWithoutNoShow +
+            QStringLiteral("INSERT INTO practices VALUES(2,'Beta');"
+                           "INSERT INTO patients VALUES(2,1,'Cat','1990-01-01','084');"));
+    open();
+
+    const QString walkIn = QStringLiteral(
+        "INSERT INTO encounters(practice,file,walk_in_key,service_day,practitioner,created_at) "
+        "VALUES(?,1,'w-1','2024-02-03','Dr A','t')");
+    EXPECT_EQ(store->database.run(walkIn, {1}), 1);
+    EXPECT_EQ(store->database.run(walkIn, {2}), 1);
+    EXPECT_THROW(store->database.run(walkIn, {1}), DatabaseError);
+}
+
 TEST_F(OlderDatabaseTest, AFailedRebuildLeavesTheOlderTableAsItWas) {
     // An old status rule loose enough to hold a value the current shape refuses.
     prepare(kPracticeAndPatient + QStringLiteral(R"sql(
