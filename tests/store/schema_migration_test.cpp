@@ -81,6 +81,46 @@ TEST_F(OlderDatabaseTest, EncountersThatGainTheWalkInKeyHoldItUniqueWithinTheirP
     EXPECT_THROW(store->database.run(walkIn, {1}), DatabaseError);
 }
 
+TEST_F(OlderDatabaseTest, AccountsPatientsNotesAndRecordsGainTheirColumnsWithTheirDefaults) {
+    prepare(kPracticeAndPatient + kDiaryWithoutNoShow + QStringLiteral(R"sql(
+CREATE TABLE user_accounts(id INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE COLLATE NOCASE, role TEXT NOT NULL,
+  salt TEXT NOT NULL, password_hash TEXT NOT NULL, active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL);
+CREATE TABLE note_versions(encounter_id INTEGER NOT NULL REFERENCES encounters(id), version INTEGER NOT NULL,
+  content TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '', signed_at TEXT NOT NULL, PRIMARY KEY(encounter_id,version));
+CREATE TABLE clinical_records(id INTEGER PRIMARY KEY, practice INTEGER NOT NULL, file INTEGER NOT NULL,
+  encounter_id INTEGER REFERENCES encounters(id), kind TEXT NOT NULL, title TEXT NOT NULL,
+  details TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'Pending', occurred_on TEXT NOT NULL, due_on TEXT,
+  created_by TEXT NOT NULL DEFAULT 'workstation', created_at TEXT NOT NULL,
+  FOREIGN KEY(practice,file) REFERENCES patients(practice,file));
+INSERT INTO user_accounts VALUES(1,'admin','Administrator','s','h',1,'t');
+INSERT INTO note_versions VALUES(3,1,'Signed','','t');
+INSERT INTO clinical_records VALUES(2,1,1,3,'Result','Lab','','Pending','2024-02-01',NULL,'workstation','t');
+)sql"));
+    open();
+
+    Row account = *store->database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=1"));
+    EXPECT_TRUE(account.isNull(QStringLiteral("password_changed_at")));
+    EXPECT_EQ(account.integer(QStringLiteral("password_iterations")), 100000);
+    EXPECT_EQ(account.integer(QStringLiteral("must_change_password")), 0);
+    Row patient = *store->database.one(QStringLiteral("SELECT * FROM patients WHERE practice=1 AND file=1"));
+    EXPECT_EQ(patient.text(QStringLiteral("identity_number")), QString());
+    EXPECT_EQ(patient.text(QStringLiteral("communication_choices")), QString());
+    EXPECT_EQ(patient.integer(QStringLiteral("provisional")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT author FROM note_versions")).text(), QStringLiteral("workstation"));
+    Row record = *store->database.one(QStringLiteral("SELECT * FROM clinical_records WHERE id=2"));
+    EXPECT_EQ(record.text(QStringLiteral("owner")), QString());
+    EXPECT_TRUE(record.isNull(QStringLiteral("opened_at")));
+    EXPECT_EQ(record.integer(QStringLiteral("escalated")), 0);
+    EXPECT_EQ(record.text(QStringLiteral("next_action")), QString());
+
+    // Older tables that had no guards receive them.
+    EXPECT_THROW(store->database.run(QStringLiteral("UPDATE note_versions SET author='x'")), DatabaseError);
+    EXPECT_EQ(store->database.run(QStringLiteral("UPDATE clinical_records SET owner='Dr A',escalated=1 WHERE id=2")),
+              1);
+    EXPECT_THROW(store->database.run(QStringLiteral("UPDATE clinical_records SET title='Other' WHERE id=2")),
+                 DatabaseError);
+}
+
 TEST_F(OlderDatabaseTest, AFailedRebuildLeavesTheOlderTableAsItWas) {
     // An old status rule loose enough to hold a value the current shape refuses.
     prepare(kPracticeAndPatient + QStringLiteral(R"sql(
