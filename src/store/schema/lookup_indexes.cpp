@@ -7,9 +7,7 @@ namespace qb {
 
 namespace {
 
-QString quote(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
+using schema::quote;
 
 struct ForeignKey {
     Id id;

@@ -6,9 +6,9 @@
 
 namespace qb::schema {
 
-namespace {
-
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+namespace {
 
 const std::array<SchemaArea, 4>& areas() {
     static const std::array<SchemaArea, 4> all{practiceArea(), clinicalArea(), billingArea(), claimArea()};

@@ -36,6 +36,9 @@ struct SchemaArea {
     std::span<const IndexDefinition> indexes;
 };
 
+// A catalogue name or text as a QString.
+QString text(std::string_view s);
+
 SchemaArea practiceArea();
 SchemaArea clinicalArea();
 SchemaArea billingArea();

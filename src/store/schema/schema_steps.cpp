@@ -10,19 +10,13 @@
 
 namespace qb::schema {
 
-namespace {
-
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QString quoted(const QString& identifier) {
+QString quote(const QString& identifier) {
     return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-}  // namespace
-
 QStringList columnNames(Database& db, const QString& table) {
     QStringList names;
-    for (const Row& row : db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+    for (const Row& row : db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(quote(table))))
         names << row.text(QStringLiteral("name"));
     return names;
 }

@@ -16,6 +16,9 @@ inline const QString kZero = QStringLiteral("INTEGER NOT NULL DEFAULT 0");
 inline const QString kNullableText = QStringLiteral("TEXT");
 inline const QString kNullableInteger = QStringLiteral("INTEGER");
 
+// The identifier in double quotes, every double quote inside it doubled.
+QString quote(const QString& identifier);
+
 QStringList columnNames(Database& db, const QString& table);
 bool hasColumn(Database& db, const QString& table, const QString& column);
 // The table's stored CREATE text, or empty when the table does not exist.
