@@ -299,6 +299,20 @@ TEST_F(OlderDatabaseTest, InvoicesGetTheLocalIssueDayAndTariffsTheirRuleColumns)
     tzset();
 }
 
+TEST_F(OlderDatabaseTest, AnUnreadableIssueTimeStopsTheOpenAndLeavesTheInvoicesAsTheyWere) {
+    prepare(kPracticeAndPatient + kBillingBeforeVersions +
+            QStringLiteral("INSERT INTO encounters VALUES(3,1,1,NULL,'2024-04-02','Dr A','t');"
+                           "INSERT INTO invoices VALUES(3,1,1,3,2,'Issued','yesterday');"));
+    EXPECT_THROW(open(), DatabaseError);
+
+    Database db = test::openKeyedDatabase(databasePath());
+    EXPECT_FALSE(schema::hasColumn(db, QStringLiteral("invoices"), QStringLiteral("issued_on")));
+    // Guard and column stay as the older program left them, so the next open runs the whole fill again.
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='invoices_immutable_update'"))
+                    .text()
+                    .contains(QLatin1String("NEW.state<>'Issued'")));
+}
+
 class MigrationTransactionTest : public OlderDatabaseTest {
 protected:
     void SetUp() override {
