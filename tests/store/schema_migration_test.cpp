@@ -1,7 +1,10 @@
 #include "store/schema/schema_steps.h"
 #include "support/schema_fixture.h"
 
+#include <sqlite3.h>
+#include <QFile>
 #include <ctime>
+#include <map>
 
 using namespace qb;
 using qb::test::OlderDatabaseTest;
@@ -311,6 +314,27 @@ TEST_F(OlderDatabaseTest, AnUnreadableIssueTimeStopsTheOpenAndLeavesTheInvoicesA
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='invoices_immutable_update'"))
                     .text()
                     .contains(QLatin1String("NEW.state<>'Issued'")));
+}
+
+TEST_F(OlderDatabaseTest, AMigratedDatabaseIsLeftAsItIsByTheNextOpen) {
+    auto schemaRows = [this] {
+        std::map<QString, QString> objects;
+        for (const Row& row : rows(QStringLiteral("SELECT type,name,sql FROM sqlite_master")))
+            objects[row.text(QStringLiteral("type")) + QLatin1Char(':') + row.text(QStringLiteral("name"))] =
+                row.text(QStringLiteral("sql"));
+        return objects;
+    };
+    for (const QString& older : {kDiaryWithoutNoShow, kBillingBeforeVersions}) {
+        store.reset();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(databasePath() + suffix);
+        prepare(kPracticeAndPatient + older);
+        open();
+        const auto migrated = schemaRows();
+        open();
+        EXPECT_EQ(schemaRows(), migrated);
+        EXPECT_EQ(sqlite3_total_changes(store->database.handle()), 0);
+    }
 }
 
 class MigrationTransactionTest : public OlderDatabaseTest {
