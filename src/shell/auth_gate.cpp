@@ -130,6 +130,7 @@ struct DialogContent {
     QStringList initialTexts;
     QString cancelText;
     QString confirmText;
+    bool closesOnClickOutside;  // as its cancel button would
 };
 
 struct GateDialog {
@@ -144,8 +145,12 @@ struct GateDialog {
         fit();
     }
     void open() const {
-        dialog->open();
+        dialog->ensurePolished();
         fit();
+        dialog->open();
+        // A popup is not placed over its window by itself.
+        QWidget* window = dialog->parentWidget()->window();
+        dialog->move(window->mapToGlobal(window->rect().center()) - dialog->rect().center());
     }
     // The wrapped texts need their height at the dialog's width, which a window's size hint does not give.
     void fit() const { dialog->setFixedHeight(dialog->heightForWidth(dialog->width())); }
@@ -156,11 +161,13 @@ struct GateDialog {
 GateDialog makeDialog(QWidget* parent, const DialogContent& content) {
     const Theme& t = theme();
     GateDialog built;
-    built.dialog = new QDialog(parent);
+    // A popup closes, and so rejects the dialog, when the user clicks anywhere outside it.
+    built.dialog = new QDialog(parent, content.closesOnClickOutside ? Qt::Popup : Qt::Dialog);
     built.dialog->setObjectName(content.name);
     built.dialog->setWindowTitle(content.title);
     built.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(content.name, t.surface.name()));
+    built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; border: 1px solid %3; }")
+                                    .arg(content.name, t.surface.name(), t.fieldBorder.name()));
     auto* fields = new DialogFields(
         *built.dialog, content.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
             auto* body = new QWidget;
@@ -501,7 +508,8 @@ void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(b
          {QStringLiteral("newPassphrase"), QStringLiteral("repeatPassphrase")},
          {QString(), QString()},
          QStringLiteral("Cancel"),
-         QStringLiteral("Save and continue")});
+         QStringLiteral("Save and continue"),
+         false});
     for (QLineEdit* field : change.fields) maskEntry(field);
     connect(change.confirm, &QPushButton::clicked, change.dialog, [this, change, typed] {
         runAction(
@@ -543,7 +551,8 @@ void AuthGate::_offerPin(std::function<void(std::optional<QString> token)> done)
                {QStringLiteral("newPin"), QStringLiteral("repeatPin")},
                {QString(), QString()},
                QStringLiteral("Not now"),
-               QStringLiteral("Remember this PC")});
+               QStringLiteral("Remember this PC"),
+               true});
     for (QLineEdit* field : offer.fields) pinEntry(field);
     auto token = std::make_shared<std::optional<QString>>();
     connect(offer.confirm, &QPushButton::clicked, offer.dialog, [this, offer, token] {
@@ -646,7 +655,8 @@ void AuthGate::forgotPassphrase() {
                     QStringLiteral("repeatPassphrase")},
                    {_username->text().trimmed(), QString(), QString(), QString()},
                    QStringLiteral("Cancel"),
-                   QStringLiteral("Reset passphrase")});
+                   QStringLiteral("Reset passphrase"),
+                   true});
         QLineEdit* code = reset.fields[1];
         code->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
         QFont monospaced = code->font();
@@ -675,6 +685,7 @@ void AuthGate::forgotPassphrase() {
                 _setMessage(kResetDone, MessageKind::Notice);
             });
         });
+        reset.fields[0]->setFocus();
         reset.open();
     });
 }

@@ -277,6 +277,31 @@ TEST_F(AuthGateTest, PinOfferRemembersThisPcAndTheNextSignOutShowsThePinForm) {
     EXPECT_EQ(text(QStringLiteral("pin")), QString());
 }
 
+TEST_F(AuthGateTest, AClickOutsideClosesThePinOfferAndTheForgottenPassphraseDialogButNotTheForcedChange) {
+    setUpStaff();
+    const QString temporary = QStringLiteral("temporary pass 9");
+    store->resetLocalUserPassword(alice, temporary);
+    store->signOut();
+    // Through the window, as the platform delivers a click, so that an open popup sees it.
+    const auto clickOutside = [this] { QTest::mouseClick(gate().windowHandle(), Qt::LeftButton, {}, QPoint(4, 4)); };
+
+    click(QStringLiteral("forgotPassphrase"));
+    clickOutside();
+    EXPECT_FALSE(has(QStringLiteral("forgotPassphraseDialog")));
+    EXPECT_EQ(message(), QString());
+
+    signInAtGate(QStringLiteral("alice"), temporary, true);
+    clickOutside();
+    QDialog* change = dialog(QStringLiteral("forcePassphraseChange"));
+    type(QStringLiteral("newPassphrase"), QStringLiteral("my own passphrase"), change);
+    type(QStringLiteral("repeatPassphrase"), QStringLiteral("my own passphrase"), change);
+    click(QStringLiteral("confirm"), change);
+    dialog(QStringLiteral("offerPin"));
+    clickOutside();
+    EXPECT_TRUE(workspaceShown());
+    EXPECT_TRUE(rememberedNames().isEmpty());
+}
+
 TEST_F(AuthGateTest, FifthWrongPinDropsTheEntryAndFillsTheUsername) {
     setUpStaff();
     rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
