@@ -1,4 +1,5 @@
 // The schema steps of the open sequence that bring one group of tables to its current shape.
+#include "store/default_appointment_types.h"
 #include "store/schema/schema_catalog.h"
 #include "store/schema/schema_steps.h"
 #include "store/store.h"
@@ -101,12 +102,12 @@ void Store::_ensureDiarySchema() {
     _ensureColumn(QStringLiteral("appointments"), QStringLiteral("series_conflict"), kZero);
     createTables(database, {"appointment_types", "practitioner_leave", "appointment_series",
                             "appointment_series_conflicts", "waitlist", "appointment_events", "queue_entries"});
-    database.exec(QStringLiteral(
-        "INSERT INTO appointment_types(practice,name,duration_minutes) "
-        "SELECT p.id,t.name,t.minutes FROM practices p "
-        "JOIN (SELECT 'Consultation' AS name,30 AS minutes UNION ALL SELECT 'Follow-up',15 "
-        "UNION ALL SELECT 'Procedure',45) t "
-        "WHERE NOT EXISTS(SELECT 1 FROM appointment_types a WHERE a.practice=p.id AND lower(a.name)=lower(t.name))"));
+    // A practice that already has a type of that name, in any letter case, keeps it as it is.
+    for (const auto& type : kDefaultAppointmentTypes)
+        database.run(QStringLiteral("INSERT INTO appointment_types(practice,name,duration_minutes) "
+                                    "SELECT p.id,?1,?2 FROM practices p WHERE NOT EXISTS(SELECT 1 FROM "
+                                    "appointment_types a WHERE a.practice=p.id AND lower(a.name)=lower(?1))"),
+                     {type.name, type.durationMinutes});
 }
 
 void Store::_ensureClinicalChartSchema() {
