@@ -7,11 +7,19 @@
 #include <QLibrary>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 using AppMain = int (*)(QWidget* window, int argc, const char* const* argv);
+
+// While the application is created: a window system that cannot be reached ends the program with exit code 1,
+// as any window that cannot be created does, instead of aborting it.
+void endWithOneOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (type == QtFatalMsg) std::_Exit(1);
+}
 
 // Shows the window once its first frame has been painted, so it never appears half-drawn.
 void showAfterFirstFrame(QWidget& window) {
@@ -35,7 +43,9 @@ void closeWhenShownIfAsked(QWidget& window) {
 
 int main(int argc, char** argv) {
     qb::host::attachConsoleForDebugger();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(endWithOneOnFatal);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
     qb::host::HostWindow window;
 
     QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));

@@ -12,10 +12,11 @@ struct ProgramRun {
     QString output;
 };
 
-ProgramRun runProgram(const QString& program, const QString& dataFolderBase, const QString& protection) {
+ProgramRun runProgram(const QString& program, const QString& dataFolderBase, const QString& protection,
+                      const QString& platform = QStringLiteral("offscreen")) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_QPA_PLATFORM", platform);
     environment.insert("LOCALAPPDATA", dataFolderBase);
     environment.insert("QUILLBROOK_PROTECTION_DIR", protection);
     environment.insert("QUILLBROOK_CLOSE_WHEN_SHOWN", "1");
@@ -45,6 +46,15 @@ TEST(Host, WithoutItsApplicationLibraryTheProgramEndsWithOneAndShowsNothing) {
     const ProgramRun run = runProgram(copy, base.path(), protection.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.isEmpty());
+}
+
+TEST(Host, WhereNoWindowCanBeOpenedTheProgramEndsWithOne) {
+    QTemporaryDir base, protection;
+    const ProgramRun run = runProgram(QStringLiteral(QB_QUILLBROOK), base.path(), protection.path(),
+                                      QStringLiteral("no-such-window-system"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.isEmpty());
+    EXPECT_FALSE(QFile::exists(base.filePath("Vorlanthe Industries")));
 }
 
 }  // namespace
