@@ -7,6 +7,7 @@
 
 using namespace qb;
 using ::testing::ElementsAre;
+using qb::test::refusal;
 using ::testing::ElementsAreArray;
 
 namespace {
@@ -23,16 +24,6 @@ struct Fields {
     QString communicationChoices{};
     bool provisional = false;
 };
-
-template <class Call>
-QString refusal(Call&& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(accepted)");
-}
 
 class PatientsTest : public test::StoreTest {
 protected:

@@ -5,6 +5,7 @@
 
 using namespace qb;
 using ::testing::ElementsAre;
+using qb::test::refusal;
 
 namespace {
 
@@ -14,16 +15,6 @@ std::vector<Hours> officeWeek() {
     std::vector<Hours> week;
     for (int day = 1; day <= 7; ++day) week.push_back({day, 480, 1020});
     return week;
-}
-
-template <class Call>
-QString refusal(Call&& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(accepted)");
 }
 
 class PracticesTest : public test::StoreTest {

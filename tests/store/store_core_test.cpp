@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 using namespace qb;
+using qb::test::refusal;
 using qb::test::StoreTest;
 
 namespace {
@@ -34,15 +35,6 @@ protected:
     std::int64_t deniedCount() {
         return store->database.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_events WHERE action='denied'"))
             .integer();
-    }
-
-    QString refusal(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const UserError& e) {
-            return e.message();
-        }
-        return {};
     }
 };
 

@@ -23,12 +23,7 @@ Id addPracticeRow(Store& store, const QString& name);
 // Expects the body to raise a user error with exactly this sentence.
 template <class Body>
 void expectUserError(Body&& body, const QString& sentence) {
-    try {
-        body();
-        ADD_FAILURE() << "expected the refusal: " << sentence.toStdString();
-    } catch (const UserError& error) {
-        EXPECT_EQ(error.message(), sentence);
-    }
+    EXPECT_EQ(refusal(body), sentence);
 }
 
 // A store with one practice; setUpStaff adds the first administrator "admin" (left signed in) and "alice"

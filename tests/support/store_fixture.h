@@ -8,6 +8,17 @@
 
 namespace qb::test {
 
+// The sentence of the user error the call raises, or "(accepted)" when it raises none.
+template <class Call>
+QString refusal(Call&& call) {
+    try {
+        call();
+    } catch (const UserError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(accepted)");
+}
+
 // A fixed, valid database key for tests.
 QString testKey();
 
