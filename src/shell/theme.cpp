@@ -63,9 +63,12 @@ Theme buildTheme() {
     t.background = QColor(0xFFF3F6F9);
     t.fieldBorder = QColor(0xFFCBD6DE);
     t.error = QColor(0xFFB3261E);
+    t.scrim = QColor(0, 0, 0, 82);
+    t.shadow = Qt::black;
     t.buttonRadius = 8;
     t.fieldRadius = 8;
     t.cardRadius = 10;
+    t.dialogRadius = 28;
     t.fontFamily = QStringLiteral("Segoe UI");
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.
     t.fallbackFontFamily = QStringLiteral("Open Sans");

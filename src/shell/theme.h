@@ -21,9 +21,12 @@ struct Theme {
     QColor background;  // page background
     QColor fieldBorder;
     QColor error;
+    QColor scrim;   // dims the window behind a modal dialog
+    QColor shadow;  // raised surfaces' shadows, before their own opacity
     int buttonRadius;
     int fieldRadius;
     int cardRadius;
+    int dialogRadius;
     QString fontFamily;
     QString fallbackFontFamily;
     QString styleSheet;
