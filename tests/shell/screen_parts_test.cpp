@@ -1,11 +1,13 @@
 #include "shell/screen_parts.h"
 #include "shell/action_guard.h"
+#include "shell/material_dialog.h"
 #include "store/errors.h"
 
 #include <gtest/gtest.h>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +89,59 @@ TEST(ScreenParts, AppLogoShowsTheShippedLogoWithTheProductName) {
     EXPECT_EQ(logo.accessibleName(), "Quillbrook");
     ASSERT_FALSE(logo.pixmap().isNull());
     EXPECT_EQ(logo.size(), QSize(64, 64));
+}
+
+TEST(MaterialDialog, DimsTheWholeWindowStaysCentredAndTakesAClickOutsideOnlyWhereAllowed) {
+    using Outside = MaterialDialog::OutsideClick;
+    for (const Outside outside : {Outside::Ignored, Outside::Dismisses}) {
+        QWidget window;
+        window.resize(800, 600);
+        auto* screen = new QWidget(&window);
+        auto* behind = new QLineEdit(screen);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        behind->setFocus();
+
+        QPointer<MaterialDialog> dialog = new MaterialDialog(*screen, outside);
+        auto* first = new QLineEdit;
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(first);
+        layout->addWidget(new QPushButton(QStringLiteral("Save")));
+        dialog->setFixedWidth(300);
+        QSignalSpy rejected(dialog.data(), &QDialog::rejected);
+        dialog->open();
+        auto* scrim = window.findChild<QWidget*>(QStringLiteral("DialogScrim"));
+        ASSERT_NE(scrim, nullptr);
+        const auto centred = [&] {
+            return scrim->isVisible() && scrim->geometry() == window.rect() &&
+                   (dialog->geometry().center() - window.rect().center()).manhattanLength() <= 1;
+        };
+        EXPECT_TRUE(centred());
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), first) << "Tab left the dialog";
+
+        window.resize(1000, 700);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(centred());
+
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        const bool dismissed = outside == Outside::Dismisses;
+        EXPECT_EQ(rejected.count(), dismissed ? 1 : 0);
+        EXPECT_EQ(dialog->isVisible(), !dismissed);
+        EXPECT_EQ(scrim->isVisible(), !dismissed);
+        if (dismissed) {
+            EXPECT_EQ(QApplication::focusWidget(), behind);
+        }
+
+        // The dialog and its scrim go with the screen that opened them.
+        delete screen;
+        deliverDeferredDeletes();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("DialogScrim")), nullptr);
+    }
 }
 
 TEST(ActionGuard, AFailureOfAnActionIsShownAsItsErrorTextInsteadOfEscaping) {
