@@ -1,6 +1,7 @@
 #include "shell/auth_gate.h"
 
 #include "shell/action_guard.h"
+#include "shell/material_dialog.h"
 #include "shell/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/workspace_placeholder.h"
@@ -142,32 +143,24 @@ struct GateDialog {
     void showError(const QString& text) const {
         error->setText(text);
         error->show();
-        fit();
     }
+    // Opens the dialog with the keys in its first field.
     void open() const {
-        dialog->ensurePolished();
-        fit();
         dialog->open();
-        // A popup is not placed over its window by itself.
-        QWidget* window = dialog->parentWidget()->window();
-        dialog->move(window->mapToGlobal(window->rect().center()) - dialog->rect().center());
+        fields.first()->setFocus();
     }
-    // The wrapped texts need their height at the dialog's width, which a window's size hint does not give.
-    void fit() const { dialog->setFixedHeight(dialog->heightForWidth(dialog->width())); }
 };
 
-// A window-modal dialog in the shell's look: headline, text, captioned fields, a red error line and two buttons.
+// A modal dialog in the shell's look: headline, text, captioned fields, a red error line and two buttons.
 // The fields belong to DialogFields and go with the dialog; read them before it closes.
 GateDialog makeDialog(QWidget* parent, const DialogContent& content) {
     const Theme& t = theme();
     GateDialog built;
-    // A popup closes, and so rejects the dialog, when the user clicks anywhere outside it.
-    built.dialog = new QDialog(parent, content.closesOnClickOutside ? Qt::Popup : Qt::Dialog);
+    built.dialog = new MaterialDialog(*parent, content.closesOnClickOutside ? MaterialDialog::OutsideClick::Dismisses
+                                                                            : MaterialDialog::OutsideClick::Ignored);
     built.dialog->setObjectName(content.name);
     built.dialog->setWindowTitle(content.title);
     built.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    built.dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; border: 1px solid %3; }")
-                                    .arg(content.name, t.surface.name(), t.fieldBorder.name()));
     auto* fields = new DialogFields(
         *built.dialog, content.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
             auto* body = new QWidget;
@@ -525,7 +518,6 @@ void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(b
     });
     connect(change.dialog, &QDialog::finished, this,
             [this, done](int result) { _run([&] { done(result == QDialog::Accepted); }); });
-    change.fields[0]->setFocus();
     change.open();
 }
 
@@ -568,7 +560,6 @@ void AuthGate::_offerPin(std::function<void(std::optional<QString> token)> done)
             [&](const QString& text) { offer.showError(text); });
     });
     connect(offer.dialog, &QDialog::finished, this, [this, done, token] { _run([&] { done(*token); }); });
-    offer.fields[0]->setFocus();
     offer.open();
 }
 
@@ -685,7 +676,6 @@ void AuthGate::forgotPassphrase() {
                 _setMessage(kResetDone, MessageKind::Notice);
             });
         });
-        reset.fields[0]->setFocus();
         reset.open();
     });
 }
