@@ -1,8 +1,10 @@
 #include "shell/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace qb {
@@ -17,6 +19,18 @@ QColor tone(const QColor& seed, int lightness) {
 
 QString css(const QColor& colour) { return colour.name(QColor::HexRgb); }
 
+// Buttons take focus from the keyboard only, so the focus ring marks where Tab is and never lingers after a click.
+class ThemeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() != Qt::NoFocus)
+            widget->setFocusPolicy(Qt::TabFocus);
+    }
+    using QProxyStyle::polish;
+};
+
 QString buildStyleSheet(const Theme& t) {
     return QStringLiteral(R"(
 QWidget#Desktop, QWidget#Page { background: %1; }
@@ -29,8 +43,10 @@ QPushButton {
 QPushButton:hover { background: %6; }
 QPushButton:pressed { background: %7; }
 QPushButton:disabled { background: %8; color: %9; }
+QPushButton:focus { border: 2px solid %2; outline: none; }
 QPushButton[flat="true"] { background: transparent; color: %3; }
 QPushButton[flat="true"]:hover { background: %10; }
+QPushButton[flat="true"]:focus { border: 2px solid %3; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit {
     background: %11; border: 1px solid %12; border-radius: %13px; padding: 7px 10px;
     selection-background-color: %10; selection-color: %2;
@@ -85,7 +101,7 @@ const Theme& theme() {
 
 void applyTheme(QApplication& application) {
     const Theme& t = theme();
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) application.setStyle(fusion);
+    application.setStyle(new ThemeStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QFont::insertSubstitution(t.fontFamily, t.fallbackFontFamily);
     QFont font(t.fontFamily);
     font.setPointSizeF(10);
