@@ -42,24 +42,6 @@ constexpr int kCardWidth = 430;
 constexpr int kLogoSize = 64;
 constexpr int kPinMaxLength = 8;
 
-QLabel* textLabel(const QString& content, const QString& name, const QString& style) {
-    auto* label = new QLabel(content);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
-}
-
-QLabel* headline(const QString& content, const QString& name) {
-    return textLabel(content, name,
-                     QStringLiteral("color: %1; font-size: 22px; font-weight: 600;").arg(theme().ink.name()));
-}
-
-QLabel* supporting(const QString& content, const QString& name) {
-    return textLabel(content, name, QStringLiteral("color: %1; font-size: 14px;").arg(theme().muted.name()));
-}
-
 // The colour at 12 % over white, as selected chips are tinted.
 QString tint(const QColor& colour) {
     return QStringLiteral("rgba(%1, %2, %3, 31)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
@@ -69,56 +51,17 @@ QString tint(const QColor& colour) {
 QVBoxLayout* formHeading(const QString& title, const QString& lead) {
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    for (QLabel* label : {headline(title, QStringLiteral("title")), supporting(lead, QStringLiteral("lead"))}) {
+    for (QLabel* label : {headline(title, QStringLiteral("title")), supportingText(lead, QStringLiteral("lead"))}) {
         label->setAlignment(Qt::AlignHCenter);
         heading->addWidget(label);
     }
     return heading;
 }
 
-QString messageStyle(const QColor& colour) { return QStringLiteral("color: %1; font-size: 13px;").arg(colour.name()); }
-
-QPushButton* textButton(const QString& content, const QString& name) {
-    auto* button = new QPushButton(content);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 4px; }"));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QPushButton* filledButton(const QString& content, const QString& name) {
-    auto* button = new QPushButton(content);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-void maskEntry(QLineEdit* field) {
-    field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-}
-
 void pinEntry(QLineEdit* field) {
     maskEntry(field);
     field->setMaxLength(kPinMaxLength);
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-}
-
-// A field with its label above it, the way the shell's dense fields are captioned.
-QWidget* captioned(const QString& caption, QWidget* field) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    auto* label = textLabel(caption, QStringLiteral("caption"),
-                            QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(theme().muted.name()));
-    label->setBuddy(field);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    field->show();
-    return box;
 }
 
 struct DialogContent {
@@ -168,13 +111,13 @@ GateDialog makeDialog(QWidget* parent, const DialogContent& content) {
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(14);
             layout->addWidget(headline(content.title, QStringLiteral("dialogTitle")));
-            layout->addWidget(supporting(content.text, QStringLiteral("dialogText")));
+            layout->addWidget(supportingText(content.text, QStringLiteral("dialogText")));
             if (content.extra) layout->addWidget(content.extra);
             for (qsizetype i = 0; i < edits.size(); ++i) {
                 edits[i]->setObjectName(content.fieldNames[i]);
                 layout->addWidget(captioned(content.captions[i], edits[i]));
             }
-            built.error = textLabel(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
+            built.error = styledText(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
             built.error->hide();
             layout->addWidget(built.error);
 
@@ -209,7 +152,7 @@ AuthGate::AuthGate(Store& store, DeviceMemory& devices, UpdateController& update
       _username(new QLineEdit(this)),
       _passphrase(new QLineEdit(this)),
       _pin(new QLineEdit(this)),
-      _messageLine(textLabel(QString(), QStringLiteral("message"), QString())) {
+      _messageLine(styledText(QString(), QStringLiteral("message"), QString())) {
     setObjectName(QStringLiteral("AuthGate"));
     _username->setObjectName(QStringLiteral("username"));
     _passphrase->setObjectName(QStringLiteral("passphrase"));
@@ -415,8 +358,8 @@ QWidget* AuthGate::_card(QWidget* form) {
     cardLayout->setSpacing(18);
     cardLayout->addWidget(_logo(), 0, Qt::AlignHCenter);
     cardLayout->addWidget(form);
-    auto* footnote = textLabel(kFootnote, QStringLiteral("footnote"),
-                               QStringLiteral("color: %1; font-size: 11px;").arg(t.muted.name()));
+    auto* footnote = styledText(kFootnote, QStringLiteral("footnote"),
+                                QStringLiteral("color: %1; font-size: 11px;").arg(t.muted.name()));
     footnote->setAlignment(Qt::AlignHCenter);
     cardLayout->addWidget(footnote);
 
@@ -628,11 +571,11 @@ void AuthGate::forgotPassphrase() {
         lockedOutLayout->setContentsMargins(0, 4, 0, 0);
         lockedOutLayout->setSpacing(2);
         lockedOutLayout->addWidget(
-            textLabel(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
-                      QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(t.ink.name())));
+            styledText(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
+                       QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(t.ink.name())));
         lockedOutLayout->addWidget(
-            supporting(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
-                       QStringLiteral("lockedOutHint")));
+            supportingText(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
+                           QStringLiteral("lockedOutHint")));
 
         const GateDialog reset = makeDialog(
             this, {QStringLiteral("forgotPassphraseDialog"),

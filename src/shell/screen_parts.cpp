@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -29,6 +30,62 @@ QPixmap accentPixmap(const QIcon& icon, int size, const QColor& colour) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), colour);
     return pixmap;
+}
+
+QLabel* styledText(const QString& text, const QString& name, const QString& style) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QLabel* headline(const QString& text, const QString& name) {
+    return styledText(text, name,
+                      QStringLiteral("color: %1; font-size: 22px; font-weight: 600;").arg(theme().ink.name()));
+}
+
+QLabel* supportingText(const QString& text, const QString& name) {
+    return styledText(text, name, QStringLiteral("color: %1; font-size: 14px;").arg(theme().muted.name()));
+}
+
+QString messageStyle(const QColor& colour) { return QStringLiteral("color: %1; font-size: 13px;").arg(colour.name()); }
+
+QWidget* captioned(const QString& caption, QWidget* field) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* label = styledText(caption, QStringLiteral("caption"),
+                             QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(theme().muted.name()));
+    label->setBuddy(field);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    field->show();
+    return box;
+}
+
+QPushButton* textButton(const QString& text, const QString& name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 4px; }"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QPushButton* filledButton(const QString& text, const QString& name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void maskEntry(QLineEdit* field) {
+    field->setEchoMode(QLineEdit::Password);
+    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
 }
 
 StatusChip::StatusChip(const QString& text, const QColor& colour, QWidget* parent) : QLabel(text, parent) {

@@ -10,6 +10,7 @@
 
 class QDialog;
 class QLineEdit;
+class QPushButton;
 
 namespace qb {
 
@@ -82,5 +83,25 @@ private:
 
 // An accent-coloured rendering of an icon, as the shared parts show icons.
 QPixmap accentPixmap(const QIcon& icon, int size, const QColor& colour);
+
+// A wrapped plain text in the given style.
+QLabel* styledText(const QString& text, const QString& name, const QString& style);
+
+// A form's or dialog's headline, and the supporting text under it.
+QLabel* headline(const QString& text, const QString& name);
+QLabel* supportingText(const QString& text, const QString& name);
+
+// The style of a form's message line in the message's colour.
+QString messageStyle(const QColor& colour);
+
+// A field with its caption above it, the way the shell's dense fields are captioned.
+QWidget* captioned(const QString& caption, QWidget* field);
+
+// A flat button in the primary colour for a secondary action, and the filled button of the main one.
+QPushButton* textButton(const QString& text, const QString& name);
+QPushButton* filledButton(const QString& text, const QString& name);
+
+// Hides a passphrase or PIN as it is typed.
+void maskEntry(QLineEdit* field);
 
 }  // namespace qb
