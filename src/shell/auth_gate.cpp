@@ -41,11 +41,8 @@ const QString kFootnote =
 constexpr int kCardWidth = 430;
 constexpr int kLogoSize = 64;
 constexpr int kPinMaxLength = 8;
-
-// The colour at 12 % over white, as selected chips are tinted.
-QString tint(const QColor& colour) {
-    return QStringLiteral("rgba(%1, %2, %3, 31)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
-}
+// A selected chip is tinted with the primary colour at about 12 %.
+constexpr double kSelectedChipOpacity = 31 / 255.0;
 
 // A form's title and its line, centred under the logo.
 QVBoxLayout* formHeading(const QString& title, const QString& lead) {
@@ -299,7 +296,8 @@ QWidget* AuthGate::_pinForm() {
                                "padding: 5px 14px; font-weight: 500; min-height: 20px; }"
                                "QPushButton:hover { background: %4; }"
                                "QPushButton:checked { background: %4; color: %5; border-color: %5; font-weight: 600; }")
-                    .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), tint(t.primary), t.primary.name()));
+                    .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), rgba(t.primary, kSelectedChipOpacity),
+                         t.primary.name()));
             connect(chip, &QPushButton::clicked, this, [this, i] {
                 _run([this, i] {
                     _selectEntry(i);

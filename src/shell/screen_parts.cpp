@@ -11,8 +11,6 @@
 
 namespace qb {
 
-namespace {
-
 QString rgba(const QColor& colour, double opacity) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(colour.red())
@@ -20,8 +18,6 @@ QString rgba(const QColor& colour, double opacity) {
         .arg(colour.blue())
         .arg(static_cast<int>(opacity * 255));
 }
-
-}  // namespace
 
 QPixmap accentPixmap(const QIcon& icon, int size, const QColor& colour) {
     QPixmap pixmap = icon.pixmap(size, size);

@@ -81,6 +81,9 @@ private:
     DisposeOnClose* _content;
 };
 
+// The colour at an opacity from 0 to 1 as a style-sheet value; the alpha is cut to a whole step of 255.
+QString rgba(const QColor& colour, double opacity);
+
 // An accent-coloured rendering of an icon, as the shared parts show icons.
 QPixmap accentPixmap(const QIcon& icon, int size, const QColor& colour);
 
