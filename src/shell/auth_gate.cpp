@@ -1,7 +1,7 @@
 #include "shell/auth_gate.h"
 
 #include "shell/action_guard.h"
-#include "shell/material_dialog.h"
+#include "shell/gate_dialog.h"
 #include "shell/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/workspace_placeholder.h"
@@ -59,84 +59,6 @@ void pinEntry(QLineEdit* field) {
     maskEntry(field);
     field->setMaxLength(kPinMaxLength);
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-}
-
-struct DialogContent {
-    QString name;
-    QString title;
-    QString text;
-    QWidget* extra;  // placed between the text and the fields, or none
-    QStringList captions;
-    QStringList fieldNames;
-    QStringList initialTexts;
-    QString cancelText;
-    QString confirmText;
-    bool closesOnClickOutside;  // as its cancel button would
-};
-
-struct GateDialog {
-    QDialog* dialog = nullptr;
-    QList<QLineEdit*> fields;
-    QLabel* error = nullptr;
-    QPushButton* confirm = nullptr;
-
-    void showError(const QString& text) const {
-        error->setText(text);
-        error->show();
-    }
-    // Opens the dialog with the keys in its first field.
-    void open() const {
-        dialog->open();
-        fields.first()->setFocus();
-    }
-};
-
-// A modal dialog in the shell's look: headline, text, captioned fields, a red error line and two buttons.
-// The fields belong to DialogFields and go with the dialog; read them before it closes.
-GateDialog makeDialog(QWidget* parent, const DialogContent& content) {
-    const Theme& t = theme();
-    GateDialog built;
-    built.dialog = new MaterialDialog(*parent, content.closesOnClickOutside ? MaterialDialog::OutsideClick::Dismisses
-                                                                            : MaterialDialog::OutsideClick::Ignored);
-    built.dialog->setObjectName(content.name);
-    built.dialog->setWindowTitle(content.title);
-    built.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* fields = new DialogFields(
-        *built.dialog, content.initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) -> QWidget* {
-            auto* body = new QWidget;
-            auto* layout = new QVBoxLayout(body);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(14);
-            layout->addWidget(headline(content.title, QStringLiteral("dialogTitle")));
-            layout->addWidget(supportingText(content.text, QStringLiteral("dialogText")));
-            if (content.extra) layout->addWidget(content.extra);
-            for (qsizetype i = 0; i < edits.size(); ++i) {
-                edits[i]->setObjectName(content.fieldNames[i]);
-                layout->addWidget(captioned(content.captions[i], edits[i]));
-            }
-            built.error = styledText(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
-            built.error->hide();
-            layout->addWidget(built.error);
-
-            auto* buttons = new QHBoxLayout;
-            buttons->setSpacing(8);
-            buttons->addStretch();
-            auto* cancel = textButton(content.cancelText, QStringLiteral("cancel"));
-            QObject::connect(cancel, &QPushButton::clicked, &context, &QDialog::reject);
-            buttons->addWidget(cancel);
-            built.confirm = filledButton(content.confirmText, QStringLiteral("confirm"));
-            built.confirm->setDefault(true);
-            buttons->addWidget(built.confirm);
-            layout->addSpacing(6);
-            layout->addLayout(buttons);
-            return body;
-        });
-    built.fields = fields->fields();
-    auto* layout = new QVBoxLayout(built.dialog);
-    layout->setContentsMargins(28, 24, 28, 20);
-    layout->addWidget(fields);
-    built.dialog->setFixedWidth(460);
-    return built;
 }
 
 }  // namespace
@@ -432,8 +354,8 @@ void AuthGate::_afterSignIn(const QString& typed) {
 }
 
 void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(bool saved)> done) {
-    const GateDialog change = makeDialog(
-        this,
+    const GateDialog change = GateDialog::make(
+        *this,
         {QStringLiteral("forcePassphraseChange"),
          QStringLiteral("Choose your own passphrase"),
          QStringLiteral("An administrator set a temporary passphrase for you. Replace it with one only you know."),
@@ -445,18 +367,8 @@ void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(b
          QStringLiteral("Save and continue"),
          false});
     for (QLineEdit* field : change.fields) maskEntry(field);
-    connect(change.confirm, &QPushButton::clicked, change.dialog, [this, change, typed] {
-        runAction(
-            [&] {
-                if (change.fields[0]->text() != change.fields[1]->text()) {
-                    change.showError(kPassphrasesDiffer);
-                    return;
-                }
-                _store.changeOwnPassword(typed, change.fields[0]->text());
-                change.dialog->accept();
-            },
-            [&](const QString& text) { change.showError(text); });
-    });
+    change.saveWhenRepeated(0, 1, kPassphrasesDiffer,
+                            [this, change, typed] { _store.changeOwnPassword(typed, change.fields[0]->text()); });
     connect(change.dialog, &QDialog::finished, this,
             [this, done](int result) { _run([&] { done(result == QDialog::Accepted); }); });
     change.open();
@@ -474,32 +386,22 @@ void AuthGate::_offerPinIfTicked() {
 }
 
 void AuthGate::_offerPin(std::function<void(std::optional<QString> token)> done) {
-    const GateDialog offer = makeDialog(
-        this, {QStringLiteral("offerPin"),
-               QStringLiteral("Set a quick-unlock PIN"),
-               QStringLiteral("On this PC, unlock with a PIN instead of your passphrase for 30 days. Five wrong PINs, "
-                              "a passphrase change or a disabled account switch it off."),
-               nullptr,
-               {QStringLiteral("PIN (4 to 8 digits)"), QStringLiteral("Repeat PIN")},
-               {QStringLiteral("newPin"), QStringLiteral("repeatPin")},
-               {QString(), QString()},
-               QStringLiteral("Not now"),
-               QStringLiteral("Remember this PC"),
-               true});
+    const GateDialog offer = GateDialog::make(
+        *this, {QStringLiteral("offerPin"),
+                QStringLiteral("Set a quick-unlock PIN"),
+                QStringLiteral("On this PC, unlock with a PIN instead of your passphrase for 30 days. Five wrong PINs, "
+                               "a passphrase change or a disabled account switch it off."),
+                nullptr,
+                {QStringLiteral("PIN (4 to 8 digits)"), QStringLiteral("Repeat PIN")},
+                {QStringLiteral("newPin"), QStringLiteral("repeatPin")},
+                {QString(), QString()},
+                QStringLiteral("Not now"),
+                QStringLiteral("Remember this PC"),
+                true});
     for (QLineEdit* field : offer.fields) pinEntry(field);
     auto token = std::make_shared<std::optional<QString>>();
-    connect(offer.confirm, &QPushButton::clicked, offer.dialog, [this, offer, token] {
-        runAction(
-            [&] {
-                if (offer.fields[0]->text() != offer.fields[1]->text()) {
-                    offer.showError(kPinsDiffer);
-                    return;
-                }
-                *token = _store.rememberDevice(offer.fields[0]->text());
-                offer.dialog->accept();
-            },
-            [&](const QString& text) { offer.showError(text); });
-    });
+    offer.saveWhenRepeated(0, 1, kPinsDiffer,
+                           [this, offer, token] { *token = _store.rememberDevice(offer.fields[0]->text()); });
     connect(offer.dialog, &QDialog::finished, this, [this, done, token] { _run([&] { done(*token); }); });
     offer.open();
 }
@@ -575,20 +477,20 @@ void AuthGate::forgotPassphrase() {
             supportingText(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
                            QStringLiteral("lockedOutHint")));
 
-        const GateDialog reset = makeDialog(
-            this, {QStringLiteral("forgotPassphraseDialog"),
-                   QStringLiteral("Forgot your passphrase?"),
-                   QStringLiteral("Ask a practice administrator to open Local user accounts and choose Reset "
-                                  "passphrase. You will pick your own passphrase the next time you sign in."),
-                   lockedOut,
-                   {QStringLiteral("Administrator username"), QStringLiteral("Recovery key"),
-                    QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
-                   {QStringLiteral("adminUsername"), QStringLiteral("recoveryKey"), QStringLiteral("newPassphrase"),
-                    QStringLiteral("repeatPassphrase")},
-                   {_username->text().trimmed(), QString(), QString(), QString()},
-                   QStringLiteral("Cancel"),
-                   QStringLiteral("Reset passphrase"),
-                   true});
+        const GateDialog reset = GateDialog::make(
+            *this, {QStringLiteral("forgotPassphraseDialog"),
+                    QStringLiteral("Forgot your passphrase?"),
+                    QStringLiteral("Ask a practice administrator to open Local user accounts and choose Reset "
+                                   "passphrase. You will pick your own passphrase the next time you sign in."),
+                    lockedOut,
+                    {QStringLiteral("Administrator username"), QStringLiteral("Recovery key"),
+                     QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
+                    {QStringLiteral("adminUsername"), QStringLiteral("recoveryKey"), QStringLiteral("newPassphrase"),
+                     QStringLiteral("repeatPassphrase")},
+                    {_username->text().trimmed(), QString(), QString(), QString()},
+                    QStringLiteral("Cancel"),
+                    QStringLiteral("Reset passphrase"),
+                    true});
         QLineEdit* code = reset.fields[1];
         code->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
         QFont monospaced = code->font();
@@ -598,18 +500,9 @@ void AuthGate::forgotPassphrase() {
         code->setFont(monospaced);
         maskEntry(reset.fields[2]);
         maskEntry(reset.fields[3]);
-        connect(reset.confirm, &QPushButton::clicked, reset.dialog, [this, reset] {
-            runAction(
-                [&] {
-                    if (reset.fields[2]->text() != reset.fields[3]->text()) {
-                        reset.showError(kPassphrasesDiffer);
-                        return;
-                    }
-                    _store.resetPasswordWithRecoveryKey(reset.fields[0]->text(), reset.fields[1]->text(),
-                                                        reset.fields[2]->text());
-                    reset.dialog->accept();
-                },
-                [&](const QString& text) { reset.showError(text); });
+        reset.saveWhenRepeated(2, 3, kPassphrasesDiffer, [this, reset] {
+            _store.resetPasswordWithRecoveryKey(reset.fields[0]->text(), reset.fields[1]->text(),
+                                                reset.fields[2]->text());
         });
         connect(reset.dialog, &QDialog::accepted, this, [this] {
             _run([this] {
