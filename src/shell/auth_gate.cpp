@@ -139,7 +139,7 @@ void AuthGate::build() {
     _page = page;
     _pageKey = key;
     layout()->addWidget(page);
-    _messageLine->setVisible(!workspace && !_message.isEmpty());
+    _messageLine->setVisible(!workspace && !_messageLine->text().isEmpty());
     if (formChanged && !workspace) (pin ? _pin : _username)->setFocus();
 }
 
@@ -321,7 +321,6 @@ void AuthGate::_loadRemembered() {
 void AuthGate::submit() {
     _run([this] {
         const QString typed = _passphrase->text();
-        _messageKind = MessageKind::Error;
         if (_store.accountCount() > 0) {
             if (!_store.signIn(_username->text(), typed)) {
                 _showError(kSignInFailed);
@@ -426,7 +425,6 @@ void AuthGate::unlock() {
     _run([this] {
         if (!_selected) return;
         const RememberedSignIn entry = _remembered.at(*_selected);
-        _messageKind = MessageKind::Error;
         const QString pin = _pin->text();
         _pin->clear();
         if (_store.unlockWithPin(entry.token, pin)) {
@@ -525,12 +523,15 @@ void AuthGate::_usePassphrase(const QString& username) {
 }
 
 void AuthGate::_setMessage(const QString& text, MessageKind kind) {
-    _message = text;
-    _messageKind = kind;
     _messageLine->setText(text);
     _messageLine->setStyleSheet(messageStyle(kind == MessageKind::Error ? theme().error : theme().primary));
     // Shown only inside a form; while the workspace is open the line waits with the gate.
     _messageLine->setVisible(!text.isEmpty() && _messageLine->parentWidget() != this);
+}
+
+void AuthGate::_clearMessage() {
+    _messageLine->clear();
+    _messageLine->hide();
 }
 
 void AuthGate::_run(const std::function<void()>& action) {

@@ -53,7 +53,7 @@ private:
     void _usePassphrase(const QString& username);
     void _setMessage(const QString& text, MessageKind kind);
     void _showError(const QString& text) { _setMessage(text, MessageKind::Error); }
-    void _clearMessage() { _setMessage({}, _messageKind); }
+    void _clearMessage();
     // Every action runs here: no failure leaves the event handler, and the gate is rebuilt afterwards.
     void _run(const std::function<void()>& action);
     void _failed(const QString& text);
@@ -62,14 +62,13 @@ private:
     DeviceMemory& _devices;
     UpdateController& _updates;
 
-    // These live as long as the gate; each rebuild places them in the new form.
+    // These live as long as the gate, the message line holding its one message; each rebuild places them in the
+    // new form.
     QLineEdit* _username;
     QLineEdit* _passphrase;
     QLineEdit* _pin;
     QLabel* _messageLine;
 
-    QString _message;
-    MessageKind _messageKind = MessageKind::Error;
     bool _remember = false;
     std::vector<RememberedSignIn> _remembered;
     std::optional<std::size_t> _selected;
