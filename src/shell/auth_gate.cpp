@@ -61,6 +61,58 @@ void pinEntry(QLineEdit* field) {
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
 }
 
+// The form on the gate's card, centred on the page under the logo and above the footnote.
+QWidget* cardPage(QWidget* form) {
+    const Theme& t = theme();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("AuthCard"));
+    card->setFixedWidth(kCardWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#AuthCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(t.surface.name(), t.hairline.name())
+                            .arg(t.cardRadius));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 4);
+    QColor shade = t.ink;
+    shade.setAlpha(28);
+    shadow->setColor(shade);
+    card->setGraphicsEffect(shadow);
+
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(36, 32, 36, 26);
+    cardLayout->setSpacing(18);
+    cardLayout->addWidget(new AppLogo(kLogoSize), 0, Qt::AlignHCenter);
+    cardLayout->addWidget(form);
+    auto* footnote = styledText(kFootnote, QStringLiteral("footnote"),
+                                QStringLiteral("color: %1; font-size: 11px;").arg(t.muted.name()));
+    footnote->setAlignment(Qt::AlignHCenter);
+    cardLayout->addWidget(footnote);
+
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("Page"));
+    canvas->setAttribute(Qt::WA_StyledBackground);
+    canvas->setStyleSheet(QStringLiteral("QWidget#Page { background: %1; }").arg(t.background.name()));
+    auto* canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(24, 32, 24, 32);
+    // Stretches rather than an alignment, so that the wrapped texts get the height they need at the card's width.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
+    canvasLayout->addStretch();
+    canvasLayout->addLayout(row);
+    canvasLayout->addStretch();
+
+    auto* page = new QScrollArea;
+    page->setObjectName(QStringLiteral("AuthPage"));
+    // Tab moves between the form's own controls only.
+    page->setFocusPolicy(Qt::NoFocus);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setWidget(canvas);
+    return page;
+}
+
 }  // namespace
 
 AuthGate::AuthGate(Store& store, DeviceMemory& devices, UpdateController& updates, QWidget* parent)
@@ -107,8 +159,7 @@ void AuthGate::build() {
     const bool formChanged = key.section(QLatin1Char('\n'), 0, 0) != _pageKey.section(QLatin1Char('\n'), 0, 0);
 
     // Take the long-lived widgets back before the old page goes, so that they survive it.
-    for (QWidget* kept : {static_cast<QWidget*>(_username), static_cast<QWidget*>(_passphrase),
-                          static_cast<QWidget*>(_pin), static_cast<QWidget*>(_messageLine)}) {
+    for (QWidget* kept : std::initializer_list<QWidget*>{_username, _passphrase, _pin, _messageLine}) {
         kept->hide();
         kept->setParent(this);
     }
@@ -128,7 +179,7 @@ void AuthGate::build() {
             },
             _updates);
     } else {
-        page = _card(pin ? _pinForm() : _passphraseForm(firstAdministrator));
+        page = cardPage(pin ? _pinForm() : _passphraseForm(firstAdministrator));
     }
     if (_page) {
         // Deferred: the button whose click led here may belong to the old page.
@@ -253,59 +304,6 @@ QWidget* AuthGate::_pinForm() {
     links->addWidget(forget);
     layout->addLayout(links);
     return form;
-}
-
-QWidget* AuthGate::_logo() { return new AppLogo(kLogoSize); }
-
-QWidget* AuthGate::_card(QWidget* form) {
-    const Theme& t = theme();
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("AuthCard"));
-    card->setFixedWidth(kCardWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#AuthCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(t.surface.name(), t.hairline.name())
-                            .arg(t.cardRadius));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 4);
-    QColor shade = t.ink;
-    shade.setAlpha(28);
-    shadow->setColor(shade);
-    card->setGraphicsEffect(shadow);
-
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(36, 32, 36, 26);
-    cardLayout->setSpacing(18);
-    cardLayout->addWidget(_logo(), 0, Qt::AlignHCenter);
-    cardLayout->addWidget(form);
-    auto* footnote = styledText(kFootnote, QStringLiteral("footnote"),
-                                QStringLiteral("color: %1; font-size: 11px;").arg(t.muted.name()));
-    footnote->setAlignment(Qt::AlignHCenter);
-    cardLayout->addWidget(footnote);
-
-    auto* canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("Page"));
-    canvas->setAttribute(Qt::WA_StyledBackground);
-    canvas->setStyleSheet(QStringLiteral("QWidget#Page { background: %1; }").arg(t.background.name()));
-    auto* canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(24, 32, 24, 32);
-    // Stretches rather than an alignment, so that the wrapped texts get the height they need at the card's width.
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(card);
-    row->addStretch();
-    canvasLayout->addStretch();
-    canvasLayout->addLayout(row);
-    canvasLayout->addStretch();
-
-    auto* page = new QScrollArea;
-    page->setObjectName(QStringLiteral("AuthPage"));
-    // Tab moves between the form's own controls only.
-    page->setFocusPolicy(Qt::NoFocus);
-    page->setFrameShape(QFrame::NoFrame);
-    page->setWidgetResizable(true);
-    page->setWidget(canvas);
-    return page;
 }
 
 void AuthGate::_loadRemembered() {

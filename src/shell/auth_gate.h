@@ -38,8 +38,6 @@ private:
 
     QWidget* _passphraseForm(bool firstAdministrator);
     QWidget* _pinForm();
-    QWidget* _logo();
-    QWidget* _card(QWidget* form);
     void _loadRemembered();
     // The post-sign-in steps run one after another as their dialogs close; the finishing flag holds the
     // workspace back meanwhile.
