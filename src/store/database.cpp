@@ -49,9 +49,7 @@ const QStringList& Row::columns() const {
     return _columns ? *_columns : none;
 }
 
-int Row::index(const QString& column) const {
-    return _columns ? static_cast<int>(_columns->indexOf(column)) : -1;
-}
+int Row::index(const QString& column) const { return _columns ? static_cast<int>(_columns->indexOf(column)) : -1; }
 
 const Value& Row::value(const QString& column) const {
     int i = index(column);
@@ -113,9 +111,8 @@ Statement& Statement::bind(const Params& params) {
     sqlite3_clear_bindings(_stmt);
     int expected = sqlite3_bind_parameter_count(_stmt);
     if (static_cast<int>(params.size()) != expected) {
-        throw InvalidArgument(QStringLiteral("The statement takes %1 parameters, %2 were given.")
-                                  .arg(expected)
-                                  .arg(params.size()));
+        throw InvalidArgument(
+            QStringLiteral("The statement takes %1 parameters, %2 were given.").arg(expected).arg(params.size()));
     }
     for (size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
     return *this;
@@ -138,23 +135,23 @@ Row Statement::row() const {
     values.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         switch (sqlite3_column_type(_stmt, i)) {
-        case SQLITE_INTEGER:
-            values.emplace_back(static_cast<long long>(sqlite3_column_int64(_stmt, i)));
-            break;
-        case SQLITE_FLOAT:
-            values.emplace_back(sqlite3_column_double(_stmt, i));
-            break;
-        case SQLITE_TEXT:
-            values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i)),
-                                                  sqlite3_column_bytes(_stmt, i)));
-            break;
-        case SQLITE_BLOB: {
-            const void* data = sqlite3_column_blob(_stmt, i);
-            values.emplace_back(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(_stmt, i)));
-            break;
-        }
-        default:
-            values.emplace_back();
+            case SQLITE_INTEGER:
+                values.emplace_back(static_cast<long long>(sqlite3_column_int64(_stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(_stmt, i));
+                break;
+            case SQLITE_TEXT:
+                values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i)),
+                                                      sqlite3_column_bytes(_stmt, i)));
+                break;
+            case SQLITE_BLOB: {
+                const void* data = sqlite3_column_blob(_stmt, i);
+                values.emplace_back(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(_stmt, i)));
+                break;
+            }
+            default:
+                values.emplace_back();
         }
     }
     return Row(_columns, std::move(values));
@@ -172,15 +169,15 @@ Rows Statement::all() {
 Database Database::open(const QString& path, Mode mode) {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
-    case Mode::ReadWriteCreate:
-        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-        break;
-    case Mode::ReadWrite:
-        flags |= SQLITE_OPEN_READWRITE;
-        break;
-    case Mode::ReadOnly:
-        flags |= SQLITE_OPEN_READONLY;
-        break;
+        case Mode::ReadWriteCreate:
+            flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
+        case Mode::ReadWrite:
+            flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case Mode::ReadOnly:
+            flags |= SQLITE_OPEN_READONLY;
+            break;
     }
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
