@@ -243,7 +243,6 @@ QWidget* AuthGate::_passphraseForm(bool firstAdministrator) {
 }
 
 QWidget* AuthGate::_pinForm() {
-    const Theme& t = theme();
     const RememberedSignIn entry = _remembered.at(*_selected);
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
@@ -252,37 +251,7 @@ QWidget* AuthGate::_pinForm() {
     layout->addLayout(
         formHeading(QStringLiteral("Welcome back, ") + entry.username, QStringLiteral("Enter your PIN to unlock.")));
 
-    if (_remembered.size() > 1) {
-        auto* chips = new QGridLayout;
-        chips->setContentsMargins(0, 0, 0, 0);
-        chips->setSpacing(8);
-        constexpr int kChipsPerRow = 3;
-        for (std::size_t i = 0; i < _remembered.size(); ++i) {
-            auto* chip = new QPushButton(_remembered[i].username);
-            chip->setObjectName(QStringLiteral("rememberedChip"));
-            chip->setCheckable(true);
-            chip->setChecked(i == *_selected);
-            chip->setAutoDefault(false);
-            chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(
-                QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                               "padding: 5px 14px; font-weight: 500; min-height: 20px; }"
-                               "QPushButton:hover { background: %4; }"
-                               "QPushButton:checked { background: %4; color: %5; border-color: %5; font-weight: 600; }")
-                    .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), rgba(t.primary, kSelectedChipOpacity),
-                         t.primary.name()));
-            connect(chip, &QPushButton::clicked, this, [this, i] {
-                _run([this, i] {
-                    _selectEntry(i);
-                    _pin->clear();
-                });
-            });
-            const int index = static_cast<int>(i);
-            chips->addWidget(chip, index / kChipsPerRow, index % kChipsPerRow, Qt::AlignLeft);
-        }
-        chips->setColumnStretch(kChipsPerRow, 1);
-        layout->addLayout(chips);
-    }
+    if (_remembered.size() > 1) layout->addLayout(_rememberedChips());
 
     layout->addSpacing(4);
     layout->addWidget(captioned(QStringLiteral("PIN"), _pin));
@@ -304,6 +273,41 @@ QWidget* AuthGate::_pinForm() {
     links->addWidget(forget);
     layout->addLayout(links);
     return form;
+}
+
+QGridLayout* AuthGate::_rememberedChips() {
+    const Theme& t = theme();
+    const QString style =
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
+            "padding: 5px 14px; font-weight: 500; min-height: 20px; }"
+            "QPushButton:hover { background: %4; }"
+            "QPushButton:checked { background: %4; color: %5; border-color: %5; font-weight: 600; }")
+            .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), rgba(t.primary, kSelectedChipOpacity),
+                 t.primary.name(), QString::number(t.buttonRadius));
+    auto* chips = new QGridLayout;
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    constexpr int kChipsPerRow = 3;
+    for (std::size_t i = 0; i < _remembered.size(); ++i) {
+        auto* chip = new QPushButton(_remembered[i].username);
+        chip->setObjectName(QStringLiteral("rememberedChip"));
+        chip->setCheckable(true);
+        chip->setChecked(i == *_selected);
+        chip->setAutoDefault(false);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(style);
+        connect(chip, &QPushButton::clicked, this, [this, i] {
+            _run([this, i] {
+                _selectEntry(i);
+                _pin->clear();
+            });
+        });
+        const int index = static_cast<int>(i);
+        chips->addWidget(chip, index / kChipsPerRow, index % kChipsPerRow, Qt::AlignLeft);
+    }
+    chips->setColumnStretch(kChipsPerRow, 1);
+    return chips;
 }
 
 void AuthGate::_loadRemembered() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 
@@ -38,6 +39,8 @@ private:
 
     QWidget* _passphraseForm(bool firstAdministrator);
     QWidget* _pinForm();
+    // One checkable chip per remembered user; choosing one turns the PIN form to that user.
+    QGridLayout* _rememberedChips();
     void _loadRemembered();
     // The post-sign-in steps run one after another as their dialogs close; the finishing flag holds the
     // workspace back meanwhile.
