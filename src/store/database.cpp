@@ -282,12 +282,23 @@ int Database::extendedErrorCode() const { return sqlite3_extended_errcode(_db); 
 QString Database::errorMessage() const { return QString::fromUtf8(sqlite3_errmsg(_db)); }
 
 void Database::backupTo(Database& target, int pagesPerStep) {
-    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", _db, "main");
-    if (!backup) target.check(sqlite3_extended_errcode(target.handle()), "backup");
+    if (!_db || !target._db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
+    sqlite3_backup* backup = sqlite3_backup_init(target._db, "main", _db, "main");
+    if (!backup) target.check(sqlite3_extended_errcode(target._db), "backup");
+    // A file that another connection holds is retried in short pauses, about as long in all as a statement waits.
+    constexpr int pauseMs = 10;
+    constexpr int mostWaitMs = 3000;
+    int waitedMs = 0;
     int rc;
-    do {
+    for (;;) {
         rc = sqlite3_backup_step(backup, pagesPerStep);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        const int primary = rc & 0xff;
+        if (rc == SQLITE_OK) continue;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waitedMs >= mostWaitMs) break;
+        sqlite3_sleep(pauseMs);
+        waitedMs += pauseMs;
+    }
+    // Finishing records a failed step on the target connection, so check() reads its message there.
     int finish = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) target.check(rc, "backup");
     target.check(finish, "backup");

@@ -145,7 +145,8 @@ public:
     int extendedErrorCode() const;
     QString errorMessage() const;
 
-    // Copies every page of this database into another in steps of the given page count.
+    // Copies every page of this database into another in steps of the given page count. Raises DatabaseError,
+    // busy or locked among them once either file has been held by another connection for about three seconds.
     void backupTo(Database& target, int pagesPerStep = 4096);
 
     sqlite3* handle() const { return _db; }

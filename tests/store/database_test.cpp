@@ -1,0 +1,54 @@
+#include "store/database.h"
+#include "store/errors.h"
+#include "support/schema_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+namespace qb {
+namespace {
+
+class DatabaseBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        source.exec(
+            QStringLiteral("CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200) "
+                           "INSERT INTO notes(body) SELECT printf('%0500d', i) FROM n;"));
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    Database source = test::openKeyedDatabase(path(QStringLiteral("source.sqlite3")));
+    Database target = test::openKeyedDatabase(path(QStringLiteral("copy.sqlite3")));
+};
+
+TEST_F(DatabaseBackupTest, CopiesEveryPageOneStepAtATime) {
+    source.backupTo(target, 1);
+    EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM notes")).integer(), 200);
+    EXPECT_EQ(target.scalar(QStringLiteral("SELECT body FROM notes WHERE id=200")).text(),
+              QStringLiteral("%1").arg(200, 500, 10, QLatin1Char('0')));
+}
+
+// Without a bound the copy would retry a file that another connection holds for as long as it holds it.
+TEST_F(DatabaseBackupTest, FileHeldByAnotherWriterEndsTheCopyAsBusy) {
+    Database writer = test::openKeyedDatabase(path(QStringLiteral("source.sqlite3")));
+    writer.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        source.backupTo(target);
+        ADD_FAILURE() << "the copy ran while another connection held the file";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.primaryCode(), SQLITE_BUSY);
+    }
+    writer.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(target.autocommit());
+    source.backupTo(target);
+    EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM notes")).integer(), 200);
+}
+
+}  // namespace
+}  // namespace qb
