@@ -91,7 +91,6 @@ QWidget* cardPage(QWidget* form) {
     auto* canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("Page"));
     canvas->setAttribute(Qt::WA_StyledBackground);
-    canvas->setStyleSheet(QStringLiteral("QWidget#Page { background: %1; }").arg(t.background.name()));
     auto* canvasLayout = new QVBoxLayout(canvas);
     canvasLayout->setContentsMargins(24, 32, 24, 32);
     // Stretches rather than an alignment, so that the wrapped texts get the height they need at the card's width.
