@@ -1,11 +1,12 @@
 #include "update/app_updater.h"
 
+#include "store/errors.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <stdexcept>
 
 namespace qb {
 
@@ -19,12 +20,27 @@ void deleteOldCopies(const QString& programFolder) {
     }
 }
 
-std::vector<ReleaseNote> readNotes(const QJsonValue& notes) {
-    if (!notes.isArray()) throw std::runtime_error("notes missing");
+// The install record as an object, or nothing when it cannot be read as one.
+std::optional<QJsonObject> readRecord(QFile& record) {
+    if (!record.open(QIODevice::ReadOnly)) return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(record.readAll(), &error);
+    record.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return document.object();
+}
+
+// The record's notes, or nothing when one of them breaks a rule.
+std::optional<std::vector<ReleaseNote>> readNotes(const QJsonValue& notes) {
+    if (!notes.isArray()) return std::nullopt;
     std::vector<ReleaseNote> result;
     for (const QJsonValue& note : notes.toArray()) {
-        if (!note.isObject()) throw std::runtime_error("note is not an object");
-        result.push_back(ReleaseNote::fromJson(note.toObject()));
+        if (!note.isObject()) return std::nullopt;
+        try {
+            result.push_back(ReleaseNote::fromJson(note.toObject()));
+        } catch (const UserError&) {
+            return std::nullopt;
+        }
     }
     return result;
 }
@@ -36,21 +52,11 @@ std::optional<std::vector<ReleaseNote>> AppUpdater::cleanUpAfterUpdate(const QSt
     deleteOldCopies(programFolder);
     QFile record(QDir(updatesFolder).filePath(QStringLiteral("installed.json")));
     if (!record.exists()) return std::nullopt;
-    try {
-        if (!record.open(QIODevice::ReadOnly)) throw std::runtime_error("unreadable");
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(record.readAll(), &error);
-        record.close();
-        if (error.error != QJsonParseError::NoError || !document.isObject()) throw std::runtime_error("not JSON");
-        const QJsonObject object = document.object();
-        if (object.value(QStringLiteral("to")).toString() != programVersion()) return std::nullopt;
-        record.remove();
-        return readNotes(object.value(QStringLiteral("notes")));
-    } catch (...) {
-        // An unreadable record would otherwise block every later start the same way.
-        record.remove();
-        return std::nullopt;
-    }
+    const std::optional<QJsonObject> object = readRecord(record);
+    if (object && object->value(QStringLiteral("to")).toString() != programVersion()) return std::nullopt;
+    // Consumed even when unreadable, which would otherwise block every later start the same way.
+    record.remove();
+    return object ? readNotes(object->value(QStringLiteral("notes"))) : std::nullopt;
 }
 
 }  // namespace qb
