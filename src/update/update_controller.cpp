@@ -1,14 +1,14 @@
 #include "update/update_controller.h"
 
+#include <utility>
+
 namespace qb {
 
 UpdateController::UpdateController(QString backups, std::optional<std::vector<ReleaseNote>> pendingNotes)
     : _backups(std::move(backups)), _pendingNotes(std::move(pendingNotes)) {}
 
 std::optional<std::vector<ReleaseNote>> UpdateController::takePendingNotes() {
-    auto notes = std::move(_pendingNotes);
-    _pendingNotes.reset();
-    return notes;
+    return std::exchange(_pendingNotes, std::nullopt);
 }
 
 }  // namespace qb
