@@ -21,7 +21,8 @@ QWidget* firstScreen(StartupOutcome outcome) {
                 Session& session = keepForProcess(std::move(outcome.session));
                 return new Desktop(*session.store, *session.devices, *session.updates);
             } catch (...) {
-                break;
+                // A desktop that cannot be built ends on the failure screen, as a failed start does.
+                return new FailureScreen;
             }
         case FirstScreen::KeyRecovery:
             return new KeyRecovery(outcome.databasePath, outcome.keyPath);
