@@ -224,11 +224,7 @@ void Store::addLocalUser(const QString& name, const QString& passphrase, const Q
         const Id newId = database.lastInsertRowId();
         Statement link =
             database.prepare(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"));
-        for (Id practice : practiceIds) {
-            link.bind({newId, practice});
-            link.step();
-            link.reset();
-        }
+        for (Id practice : practiceIds) link.run({newId, practice});
         _audit(std::nullopt, QStringLiteral("created"), kUserAccount, newId);
     });
 }

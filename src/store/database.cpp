@@ -166,6 +166,13 @@ Rows Statement::all() {
     return result;
 }
 
+std::int64_t Statement::run(const Params& params) {
+    bind(params);
+    while (step()) {
+    }
+    return _db->changes();
+}
+
 Database Database::open(const QString& path, Mode mode) {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
@@ -248,13 +255,7 @@ Statement Database::prepare(const QString& sql) {
     return Statement(*this, stmt);
 }
 
-std::int64_t Database::run(const QString& sql, const Params& params) {
-    Statement stmt = prepare(sql);
-    stmt.bind(params);
-    while (stmt.step()) {
-    }
-    return changes();
-}
+std::int64_t Database::run(const QString& sql, const Params& params) { return prepare(sql).run(params); }
 
 Rows Database::rows(const QString& sql, const Params& params) {
     Statement stmt = prepare(sql);

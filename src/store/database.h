@@ -104,6 +104,8 @@ public:
     void reset();
     // Runs to completion and returns every row.
     Rows all();
+    // Binds the parameters, runs to completion and returns the number of rows changed.
+    std::int64_t run(const Params& params);
 
 private:
     Database* _db;

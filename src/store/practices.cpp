@@ -68,11 +68,7 @@ Id Store::addPractice(const QString& name) {
         database.run(QStringLiteral("INSERT INTO practice_finance_settings(practice) VALUES(?)"), {id});
         Statement types = database.prepare(
             QStringLiteral("INSERT OR IGNORE INTO appointment_types(practice,name,duration_minutes) VALUES(?,?,?)"));
-        for (const auto& type : kDefaultAppointmentTypes) {
-            types.bind({id, type.name, type.durationMinutes});
-            while (types.step()) {
-            }
-        }
+        for (const auto& type : kDefaultAppointmentTypes) types.run({id, type.name, type.durationMinutes});
         if (signedIn() && role == QLatin1String("Administrator"))
             database.run(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"), {*userId, id});
         _audit(id, QStringLiteral("created"), QStringLiteral("practice"), id);
@@ -94,9 +90,7 @@ Id Store::addBranch(Id practice, const QString& name, const QString& address, co
             QStringLiteral("INSERT INTO branch_hours(branch_id,weekday,opens_minute,closes_minute) VALUES(?,?,?,?)"));
         for (int weekday = 1; weekday <= 7; ++weekday) {
             bool open = weekday <= 5;
-            hours.bind({id, weekday, open ? Value(480) : Value(), open ? Value(1020) : Value()});
-            while (hours.step()) {
-            }
+            hours.run({id, weekday, open ? Value(480) : Value(), open ? Value(1020) : Value()});
         }
         _audit(practice, QStringLiteral("created"), QStringLiteral("branch"), id);
         return id;
@@ -126,11 +120,7 @@ void Store::saveBranchWeek(Id practice, Id branch, const std::vector<BranchDayHo
             QStringLiteral("INSERT INTO branch_hours(branch_id,weekday,opens_minute,closes_minute) VALUES(?,?,?,?) "
                            "ON CONFLICT(branch_id,weekday) DO UPDATE SET opens_minute=excluded.opens_minute,"
                            "closes_minute=excluded.closes_minute"));
-        for (const auto& day : week) {
-            save.bind({branch, day.weekday, day.opensMinute, day.closesMinute});
-            while (save.step()) {
-            }
-        }
+        for (const auto& day : week) save.run({branch, day.weekday, day.opensMinute, day.closesMinute});
         _audit(practice, QStringLiteral("updated"), QStringLiteral("branch-hours"), branch);
     });
 }

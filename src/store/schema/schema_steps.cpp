@@ -63,8 +63,7 @@ void fillLocalDays(Database& db, const QString& table, const QString& instantCol
             throw DatabaseError(QStringLiteral("Row %1 of %2 has an unreadable %3.")
                                     .arg(row.text(QStringLiteral("id")), table, instantColumn),
                                 SQLITE_MISMATCH);
-        update.bind({instant.toLocalTime().toString(Qt::ISODate).left(10), row.integer(QStringLiteral("id"))});
-        update.step();
+        update.run({instant.toLocalTime().toString(Qt::ISODate).left(10), row.integer(QStringLiteral("id"))});
     }
 }
 
