@@ -67,18 +67,6 @@ bool Store::_sameSecret(const QByteArray& a, const QByteArray& b) {
     return !(lengthsDiffer | bytesDiffer);
 }
 
-void Store::_auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId) {
-    const std::optional<QString> signedInName = username;
-    username = actorName;
-    try {
-        _audit(std::nullopt, action, entity, entityId);
-    } catch (...) {
-        username = signedInName;
-        throw;
-    }
-    username = signedInName;
-}
-
 void Store::_checkPassphrase(const QString& name, const QString& passphrase) {
     if (!fits(passphrase, 12, 200)) throw UserError(QStringLiteral("Use a passphrase of 12 to 200 characters."));
     if (passphrase.trimmed().toLower() == name.trimmed().toLower()) throw UserError(kRepeatedPattern);

@@ -25,6 +25,13 @@ const QHash<QString, QSet<QString>>& roleMap() {
     return map;
 }
 
+void insertAuditEvent(Database& db, std::optional<Id> practice, const QString& actor, const QString& action,
+                      const QString& entity, const QString& entityId) {
+    db.run(QStringLiteral("INSERT INTO audit_events(practice,actor,action,entity,entity_id,occurred_at) "
+                          "VALUES(?,?,?,?,?,?)"),
+           {practice, actor, action, entity, entityId, utcNow()});
+}
+
 }  // namespace
 
 Store::Store(Database db, QString key, StoreOptions storeOptions)
@@ -49,9 +56,11 @@ void Store::_clearSignedIn() {
 }
 
 void Store::_audit(std::optional<Id> practice, const QString& action, const QString& entity, const Value& entityId) {
-    database.run(QStringLiteral("INSERT INTO audit_events(practice,actor,action,entity,entity_id,occurred_at) "
-                                "VALUES(?,?,?,?,?,?)"),
-                 {practice, actor(), action, entity, entityId.text(), utcNow()});
+    insertAuditEvent(database, practice, actor(), action, entity, entityId.text());
+}
+
+void Store::_auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId) {
+    insertAuditEvent(database, std::nullopt, actorName, action, entity, entityId.text());
 }
 
 bool Store::can(const QString& permission) const {
@@ -79,10 +88,8 @@ void Store::requirePermission(const QString& permission, std::optional<Id> pract
 void Store::_recordDeniedAccess(const QString& permission, std::optional<Id> practice) {
     if (!practice) return;
     if (!database.one(QStringLiteral("SELECT 1 FROM practices WHERE id=?"), {*practice})) return;
-    database.run(QStringLiteral("INSERT INTO audit_events(practice,actor,action,entity,entity_id,occurred_at) "
-                                "VALUES(?,?,?,?,?,?)"),
-                 {*practice, username.value_or(QStringLiteral("anonymous")), QStringLiteral("denied"),
-                  QStringLiteral("access:") + permission, QString(), utcNow()});
+    insertAuditEvent(database, *practice, username.value_or(QStringLiteral("anonymous")), QStringLiteral("denied"),
+                     QStringLiteral("access:") + permission, QString());
 }
 
 std::vector<Id> Store::activePractices() {
