@@ -1,10 +1,10 @@
 #include "store/store.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace qb {
 
@@ -17,10 +17,12 @@ const QHash<QString, QSet<QString>>& roleMap() {
           QStringLiteral("coverage.read"), QStringLiteral("coverage.write"), QStringLiteral("disclosure.request")}},
         {QStringLiteral("Clinician"),
          {QStringLiteral("patients.read"), QStringLiteral("appointments"), QStringLiteral("clinical"),
-          QStringLiteral("disclosure.request"), QStringLiteral("disclosure.review"), QStringLiteral("disclosure.read")}},
+          QStringLiteral("disclosure.request"), QStringLiteral("disclosure.review"),
+          QStringLiteral("disclosure.read")}},
         {QStringLiteral("Billing"),
          {QStringLiteral("patients.read"), QStringLiteral("finance"), QStringLiteral("coverage.read"),
-          QStringLiteral("coverage.write"), QStringLiteral("claims"), QStringLiteral("codes"), QStringLiteral("audit")}},
+          QStringLiteral("coverage.write"), QStringLiteral("claims"), QStringLiteral("codes"),
+          QStringLiteral("audit")}},
     };
     return map;
 }
@@ -36,9 +38,8 @@ void insertAuditEvent(Database& db, std::optional<Id> practice, const QString& a
 
 Store::Store(Database db, QString key, StoreOptions storeOptions)
     : database(std::move(db)), databaseKey(std::move(key)), options(storeOptions) {
-    accountsExist = false;
     _runSchemaSequence();
-    accountsExist = database.scalar(QStringLiteral("SELECT COUNT(*) AS n FROM user_accounts")).integer() > 0;
+    accountsExist = accountCount() > 0;
 }
 
 QString Store::actor() const { return username.value_or(QStringLiteral("workstation")); }
@@ -95,9 +96,8 @@ void Store::_recordDeniedAccess(const QString& permission, std::optional<Id> pra
 std::vector<Id> Store::activePractices() {
     std::vector<Id> ids;
     if (!userId) return ids;
-    for (const Row& row :
-         database.rows(QStringLiteral("SELECT practice_id FROM user_practices WHERE user_id=? ORDER BY practice_id"),
-                       {*userId}))
+    for (const Row& row : database.rows(
+             QStringLiteral("SELECT practice_id FROM user_practices WHERE user_id=? ORDER BY practice_id"), {*userId}))
         ids.push_back(row.integer(QStringLiteral("practice_id")));
     return ids;
 }
