@@ -61,6 +61,29 @@ void pinEntry(QLineEdit* field) {
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
 }
 
+// The way back for an administrator who is locked out, shown above the recovery fields.
+QWidget* lockedOutNote() {
+    auto* note = new QWidget;
+    auto* layout = new QVBoxLayout(note);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(
+        styledText(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
+                   QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(theme().ink.name())));
+    layout->addWidget(supportingText(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
+                                     QStringLiteral("lockedOutHint")));
+    return note;
+}
+
+// The recovery key is typed in a monospaced face, so that its groups line up.
+void recoveryKeyEntry(QLineEdit* field) {
+    field->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
+    QFont monospaced = field->font();
+    monospaced.setFamilies({QStringLiteral("Consolas"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    monospaced.setStyleHint(QFont::Monospace);
+    field->setFont(monospaced);
+}
+
 // The form on the gate's card, centred on the page under the logo and above the footnote.
 QWidget* cardPage(QWidget* form) {
     const Theme& t = theme();
@@ -464,24 +487,12 @@ void AuthGate::_dropEntry(const RememberedSignIn& entry) {
 
 void AuthGate::forgotPassphrase() {
     _run([this] {
-        const Theme& t = theme();
-        auto* lockedOut = new QWidget;
-        auto* lockedOutLayout = new QVBoxLayout(lockedOut);
-        lockedOutLayout->setContentsMargins(0, 4, 0, 0);
-        lockedOutLayout->setSpacing(2);
-        lockedOutLayout->addWidget(
-            styledText(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
-                       QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(t.ink.name())));
-        lockedOutLayout->addWidget(
-            supportingText(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
-                           QStringLiteral("lockedOutHint")));
-
         const GateDialog reset = GateDialog::make(
             *this, {QStringLiteral("forgotPassphraseDialog"),
                     QStringLiteral("Forgot your passphrase?"),
                     QStringLiteral("Ask a practice administrator to open Local user accounts and choose Reset "
                                    "passphrase. You will pick your own passphrase the next time you sign in."),
-                    lockedOut,
+                    lockedOutNote(),
                     {QStringLiteral("Administrator username"), QStringLiteral("Recovery key"),
                      QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
                     {QStringLiteral("adminUsername"), QStringLiteral("recoveryKey"), QStringLiteral("newPassphrase"),
@@ -490,13 +501,7 @@ void AuthGate::forgotPassphrase() {
                     QStringLiteral("Cancel"),
                     QStringLiteral("Reset passphrase"),
                     true});
-        QLineEdit* code = reset.fields[1];
-        code->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
-        QFont monospaced = code->font();
-        monospaced.setFamilies(
-            {QStringLiteral("Consolas"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-        monospaced.setStyleHint(QFont::Monospace);
-        code->setFont(monospaced);
+        recoveryKeyEntry(reset.fields[1]);
         maskEntry(reset.fields[2]);
         maskEntry(reset.fields[3]);
         reset.saveWhenRepeated(2, 3, kPassphrasesDiffer, [this, reset] {
