@@ -5,7 +5,6 @@
 
 #include <openssl/crypto.h>
 #include <QSet>
-#include <algorithm>
 
 namespace qb {
 
@@ -61,10 +60,8 @@ Store::SecretHash Store::_hashSecret(const QString& secret) {
 }
 
 bool Store::_sameSecret(const QByteArray& a, const QByteArray& b) {
-    const size_t shorter = static_cast<size_t>(std::min(a.size(), b.size()));
-    const bool lengthsDiffer = a.size() != b.size();
-    const bool bytesDiffer = shorter > 0 && CRYPTO_memcmp(a.constData(), b.constData(), shorter) != 0;
-    return !(lengthsDiffer | bytesDiffer);
+    // Only the length, never a secret, may end the comparison early.
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 void Store::_checkPassphrase(const QString& name, const QString& passphrase) {

@@ -56,6 +56,23 @@ TEST(PassphraseRule, RefusesShortLongUsernameLikeAndRepeatedPassphrases) {
     }
 }
 
+TEST(SameSecret, MatchesOnlyTheSameBytesAtTheSameLength) {
+    const QByteArray secret = QByteArrayLiteral("0123456789abcdef");
+    const std::vector<std::pair<QByteArray, bool>> cases{
+        {secret, true},
+        {QByteArrayLiteral("x123456789abcdef"), false},
+        {QByteArrayLiteral("0123456789abcdex"), false},
+        {secret.left(15), false},
+        {secret + '0', false},
+        {QByteArray(), false},
+    };
+    for (const auto& [other, same] : cases) {
+        EXPECT_EQ(Store::_sameSecret(secret, other), same) << other.toStdString();
+        EXPECT_EQ(Store::_sameSecret(other, secret), same) << other.toStdString();
+    }
+    EXPECT_TRUE(Store::_sameSecret(QByteArray(), QByteArray()));
+}
+
 TEST_F(AccountsTest, FirstAdministratorIsCreatedSignedInLinkedAndAudited) {
     addPracticeRow(*store, "Branch practice");
     store->setupFirstAdministrator(QStringLiteral("  Admin  "), adminPassphrase());
