@@ -98,12 +98,13 @@ bool createMasterKey(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (!std::filesystem::is_directory(folder, error)) return false;
 
+    // Drawn before the temporary file exists, so a failing generator leaves no file behind.
+    Bytes fresh = secureRandomBytes(kMasterKeySize);
     std::string temporary = (folder / "master.key.XXXXXX").string();
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    Bytes fresh = secureRandomBytes(kMasterKeySize);
-    bool written = writeAll(fd, fresh.data(), fresh.size()) && ::fsync(fd) == 0;
+    bool written = fd >= 0 && writeAll(fd, fresh.data(), fresh.size()) && ::fsync(fd) == 0;
     OPENSSL_cleanse(fresh.data(), fresh.size());
+    if (fd < 0) return false;
     written = ::close(fd) == 0 && written;
     bool published = written && (::link(temporary.c_str(), (folder / kMasterKeyName).c_str()) == 0 || errno == EEXIST);
     ::unlink(temporary.c_str());
