@@ -50,6 +50,19 @@ TEST(AtomicFile, TemporaryNameTakenByAFolderIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "practice.key.tmp"));
 }
 
+TEST(AtomicFile, TemporaryNameTakenByALinkIsNeitherFollowedNorRemoved) {
+    test::TempFolder folder;
+    const auto path = folder.path() / "practice.key";
+    const auto elsewhere = folder.path() / "elsewhere";
+    std::ofstream(elsewhere) << "untouched";
+    std::filesystem::create_symlink(elsewhere, folder.path() / "practice.key.tmp");
+
+    EXPECT_THROW(writeFileAtomically(path.string(), Bytes{'n', 'e', 'w'}), PlatformError);
+    EXPECT_EQ(contents(elsewhere), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "practice.key.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(SecureRandom, GivesFreshBytesOfTheLengthAsked) {
     EXPECT_TRUE(secureRandomBytes(0).empty());
     Bytes first = secureRandomBytes(32);

@@ -35,7 +35,8 @@ void syncParentFolder(const std::string& path) {
 }
 
 void writeAndSync(const std::string& path, const Bytes& data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Never through a link, even one made after the caller looked at the name.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) fail("Could not create", path, errno);
     const std::uint8_t* next = data.data();
     std::size_t left = data.size();
