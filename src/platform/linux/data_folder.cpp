@@ -1,20 +1,14 @@
 #include "platform/data_folder.h"
 
-#include <cstdlib>
+#include "platform/linux/posix.h"
 
 namespace qb::platform {
 
-namespace {
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-}  // namespace
-
 std::string dataFolderBase() {
-    if (auto local = env("LOCALAPPDATA"); !local.empty()) return local;
-    if (auto xdg = env("XDG_DATA_HOME"); !xdg.empty()) return xdg;
-    if (auto home = env("HOME"); !home.empty()) return home + "/.local/share";
+    using posix::environment;
+    if (auto local = environment("LOCALAPPDATA"); !local.empty()) return local;
+    if (auto xdg = environment("XDG_DATA_HOME"); !xdg.empty()) return xdg;
+    if (auto home = environment("HOME"); !home.empty()) return home + "/.local/share";
     return {};
 }
 

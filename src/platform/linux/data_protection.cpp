@@ -1,5 +1,6 @@
 #include "platform/data_protection.h"
 
+#include "platform/linux/posix.h"
 #include "platform/secure_random.h"
 
 #include <fcntl.h>
@@ -34,16 +35,13 @@ struct KeyGuard {
     ~KeyGuard() { OPENSSL_cleanse(key.data(), key.size()); }
 };
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 // The per-user folder of the master key: it stands for the OS user, never inside the data folder.
 std::filesystem::path protectionFolder() {
-    if (auto dir = env("QUILLBROOK_PROTECTION_DIR"); !dir.empty()) return dir;
-    if (auto xdg = env("XDG_CONFIG_HOME"); !xdg.empty()) return std::filesystem::path(xdg) / "quillbrook-protection";
-    if (auto home = env("HOME"); !home.empty())
+    using posix::environment;
+    if (auto dir = environment("QUILLBROOK_PROTECTION_DIR"); !dir.empty()) return dir;
+    if (auto xdg = environment("XDG_CONFIG_HOME"); !xdg.empty())
+        return std::filesystem::path(xdg) / "quillbrook-protection";
+    if (auto home = environment("HOME"); !home.empty())
         return std::filesystem::path(home) / ".config" / "quillbrook-protection";
     return {};
 }
@@ -51,17 +49,6 @@ std::filesystem::path protectionFolder() {
 bool readAll(int fd, std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::read(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
@@ -102,7 +89,7 @@ bool createMasterKey(const std::filesystem::path& folder) {
     Bytes fresh = secureRandomBytes(kMasterKeySize);
     std::string temporary = (folder / "master.key.XXXXXX").string();
     int fd = ::mkstemp(temporary.data());
-    bool written = fd >= 0 && writeAll(fd, fresh.data(), fresh.size()) && ::fsync(fd) == 0;
+    bool written = fd >= 0 && posix::writeAll(fd, fresh.data(), fresh.size()) && ::fsync(fd) == 0;
     OPENSSL_cleanse(fresh.data(), fresh.size());
     if (fd < 0) return false;
     written = ::close(fd) == 0 && written;

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/linux/posix.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,18 +40,10 @@ void writeAndSync(const std::string& path, const Bytes& data) {
     // Never through a link, even one made after the caller looked at the name.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) fail("Could not create", path, errno);
-    const std::uint8_t* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, next, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            fail("Could not write", path, error);
-        }
-        next += n;
-        left -= static_cast<std::size_t>(n);
+    if (!posix::writeAll(fd, data.data(), data.size())) {
+        int error = errno;
+        ::close(fd);
+        fail("Could not write", path, error);
     }
     if (::fsync(fd) != 0) {
         int error = errno;
