@@ -39,7 +39,8 @@ QByteArray fromBytes(const platform::Bytes& data) {
 
 QByteArray keyBytes(const QString& key) { return QByteArray::fromHex(key.toLatin1()); }
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The platform layer takes UTF-8 paths on every system; QFile::encodeName would give the ANSI code page on Windows.
+std::string platformPath(const QString& path) { return path.toStdString(); }
 
 const platform::Bytes& protectionEntropy() {
     static const platform::Bytes entropy = toBytes(QByteArrayLiteral(QB_PROTECTION_ENTROPY));
@@ -95,7 +96,7 @@ void KeyVault::save(const QString& keyPath, const QString& key) {
     // Protection comes first, so a refusal writes nothing at all.
     const QByteArray sealed = _protect(keyBytes(key));
     try {
-        platform::writeFileAtomically(localPath(keyPath), toBytes(sealed));
+        platform::writeFileAtomically(platformPath(keyPath), toBytes(sealed));
     } catch (const platform::PlatformError& error) {
         throw FileSystemError(QString::fromUtf8(error.what()), keyPath);
     }
@@ -185,7 +186,7 @@ void KeyVault::_encryptInPlace(const QString& databasePath, const QString& key) 
         removeFile(databasePath + QStringLiteral("-wal"));
         removeFile(databasePath + QStringLiteral("-shm"));
         try {
-            platform::moveFileDurably(localPath(copyPath), localPath(databasePath));
+            platform::moveFileDurably(platformPath(copyPath), platformPath(databasePath));
         } catch (const platform::PlatformError& error) {
             throw FileSystemError(QString::fromUtf8(error.what()), databasePath);
         }

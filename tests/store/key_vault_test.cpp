@@ -230,6 +230,20 @@ TEST_F(KeyVaultTest, KeyFileRoundTrips) {
     EXPECT_FALSE(QFile::exists(keyPath() + QStringLiteral(".tmp")));
 }
 
+// The platform layer takes paths as UTF-8, as a profile folder with such a name gives them.
+TEST_F(KeyVaultTest, KeyFileAndDatabaseInAFolderWithAnAccentedNameWork) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Zoë Ndlovu")));
+    const QString keyFile = path(QStringLiteral("Zoë Ndlovu/practice.key"));
+    const QString key = KeyVault::create(keyFile);
+    EXPECT_EQ(KeyVault::load(keyFile), key);
+
+    const QString plainPath = path(QStringLiteral("Zoë Ndlovu/practice.sqlite3"));
+    Database::open(plainPath).exec(QStringLiteral("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('kept');"));
+    Database encrypted = KeyVault::openEncrypted(plainPath, key);
+    EXPECT_EQ(encrypted.scalar(QStringLiteral("SELECT body FROM notes")).text(), QStringLiteral("kept"));
+    EXPECT_FALSE(KeyVault::isPlaintextDatabase(plainPath));
+}
+
 TEST_F(KeyVaultTest, KeyFileOfTheWrongLengthIsDamaged) {
     for (int size : {31, 33}) {
         writeFile(keyPath(), KeyVault::_protect(QByteArray(size, '\x5a')));
