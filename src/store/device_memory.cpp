@@ -19,6 +19,13 @@ const QString kHeader = QStringLiteral("quillbrook-device-v1\n");
 
 bool sameName(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
 
+std::vector<RememberedSignIn> othersThan(const std::vector<RememberedSignIn>& entries, const QString& username) {
+    std::vector<RememberedSignIn> others;
+    for (const RememberedSignIn& entry : entries)
+        if (!sameName(entry.username, username)) others.push_back(entry);
+    return others;
+}
+
 // A JSON string literal; objects are written by hand because Qt's writer would put "token" before "username".
 QByteArray jsonString(const QString& text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
@@ -75,17 +82,12 @@ void DeviceMemory::_write(const std::vector<RememberedSignIn>& entries) {
 
 void DeviceMemory::remember(const QString& username, const QString& token) {
     std::vector<RememberedSignIn> entries{{token, username}};
-    for (const RememberedSignIn& entry : read())
-        if (!sameName(entry.username, username)) entries.push_back(entry);
+    const std::vector<RememberedSignIn> others = othersThan(read(), username);
+    entries.insert(entries.end(), others.begin(), others.end());
     _write(entries);
 }
 
-void DeviceMemory::forget(const QString& username) {
-    std::vector<RememberedSignIn> entries;
-    for (const RememberedSignIn& entry : read())
-        if (!sameName(entry.username, username)) entries.push_back(entry);
-    _write(entries);
-}
+void DeviceMemory::forget(const QString& username) { _write(othersThan(read(), username)); }
 
 void DeviceMemory::touch(const QString& username) {
     const std::vector<RememberedSignIn> current = read();
