@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "store/errors.h"
+#include "store/json_text.h"
 #include "store/key_vault.h"
 
 #include <QFile>
@@ -24,12 +25,6 @@ std::vector<RememberedSignIn> othersThan(const std::vector<RememberedSignIn>& en
     for (const RememberedSignIn& entry : entries)
         if (!sameName(entry.username, username)) others.push_back(entry);
     return others;
-}
-
-// A JSON string literal; objects are written by hand because Qt's writer would put "token" before "username".
-QByteArray jsonString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
 }
 
 std::vector<RememberedSignIn> parse(const QByteArray& json) {
@@ -66,10 +61,12 @@ std::vector<RememberedSignIn> DeviceMemory::read() const {
 }
 
 void DeviceMemory::_write(const std::vector<RememberedSignIn>& entries) {
+    // Written by hand because Qt's writer would put "token" before "username".
     QByteArray text = kHeader.toUtf8() + '[';
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) text += ',';
-        text += "{\"username\":" + jsonString(entries[i].username) + ",\"token\":" + jsonString(entries[i].token) + '}';
+        text += "{\"username\":" + jsonText(entries[i].username).toUtf8() +
+                ",\"token\":" + jsonText(entries[i].token).toUtf8() + '}';
     }
     text += ']';
     const QByteArray blob = KeyVault::_protect(text);

@@ -1,8 +1,7 @@
 #include "store/duplicate.h"
+#include "store/json_text.h"
 #include "store/store.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <array>
 
@@ -21,11 +20,6 @@ bool validBirthDate(const QString& dob) { return validDate(dob) && dob <= localT
 
 // The file number as the register shows it: at least five digits.
 QString paddedFile(Id file) { return QString::number(file).rightJustified(5, QLatin1Char('0')); }
-
-QString jsonText(const QString& text) {
-    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 // The replaced values as one compact JSON object, keys in column order.
 QString revisionJson(const std::vector<std::pair<QString, Value>>& replaced) {
