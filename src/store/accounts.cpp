@@ -71,13 +71,20 @@ void Store::_checkPassphrase(const QString& name, const QString& passphrase) {
     if (distinct.size() < 4) throw UserError(kRepeatedPattern);
 }
 
+bool Store::_secretMatches(const QString& secret, const QString& salt, std::int64_t iterations, const QString& hash) {
+    const QByteArray derived = pbkdf2Sha256(secret, fromBase64(salt), static_cast<std::uint64_t>(iterations));
+    return _sameSecret(derived, fromBase64(hash));
+}
+
 bool Store::_passwordMatches(const std::optional<Row>& account, const QString& passphrase) {
-    const QByteArray salt = account ? fromBase64(account->text(QStringLiteral("salt"))) : _decoySalt();
-    const auto iterations = account ? account->integer(QStringLiteral("password_iterations"))
-                                    : static_cast<std::int64_t>(options.passphraseIterations);
-    const QByteArray derived = pbkdf2Sha256(passphrase, salt, static_cast<std::uint64_t>(iterations));
-    if (!account || passphrase.isEmpty()) return false;
-    return _sameSecret(derived, fromBase64(account->text(QStringLiteral("password_hash"))));
+    if (!account) {
+        pbkdf2Sha256(passphrase, _decoySalt(), static_cast<std::uint64_t>(options.passphraseIterations));
+        return false;
+    }
+    const bool matches = _secretMatches(passphrase, account->text(QStringLiteral("salt")),
+                                        account->integer(QStringLiteral("password_iterations")),
+                                        account->text(QStringLiteral("password_hash")));
+    return matches && !passphrase.isEmpty();
 }
 
 void Store::_storePassword(Id account, const QString& passphrase, bool temporary) {

@@ -1,4 +1,3 @@
-#include "store/kdf.h"
 #include "store/store.h"
 
 #include <QCryptographicHash>
@@ -13,8 +12,6 @@ const QString kUserAccount = QStringLiteral("user-account");
 constexpr int kTokenBytes = 32;
 constexpr int kWrongPinLimit = 5;
 constexpr std::int64_t kDeviceLifetimeMicros = 2592000LL * 1000 * 1000;
-
-QByteArray fromBase64(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
 
 QString newToken() {
     return QString::fromLatin1(Store::_randomBytes(kTokenBytes).toBase64(QByteArray::Base64UrlEncoding));
@@ -71,10 +68,9 @@ bool Store::unlockWithPin(const QString& token, const QString& pin) {
     const Id deviceId = device->integer(QStringLiteral("id"));
     const Id account = device->integer(QStringLiteral("user_id"));
     const QString name = device->text(QStringLiteral("username"));
-    const QByteArray derived =
-        pbkdf2Sha256(pin, fromBase64(device->text(QStringLiteral("pin_salt"))),
-                     static_cast<std::uint64_t>(device->integer(QStringLiteral("pin_iterations"))));
-    const bool matches = _sameSecret(derived, fromBase64(device->text(QStringLiteral("pin_hash"))));
+    const bool matches =
+        _secretMatches(pin, device->text(QStringLiteral("pin_salt")), device->integer(QStringLiteral("pin_iterations")),
+                       device->text(QStringLiteral("pin_hash")));
     const std::int64_t failures = matches ? 0 : device->integer(QStringLiteral("failed_pins")) + 1;
     const QString now = utcNow();
     transaction([&] {

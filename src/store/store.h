@@ -115,6 +115,9 @@ public:
     SecretHash _hashSecret(const QString& secret);
     // Constant-time comparison: no early exit on the first differing byte.
     static bool _sameSecret(const QByteArray& a, const QByteArray& b);
+    // Whether the secret derives, with the stored base64 salt and work factor, to the stored base64 hash.
+    static bool _secretMatches(const QString& secret, const QString& salt, std::int64_t iterations,
+                               const QString& hash);
     // Appends an audit event under another actor's name without signing that actor in.
     void _auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId);
     // --- end accounts ---
