@@ -1,8 +1,9 @@
-#include "support/store_fixture.h"
+#include "support/accounts_fixture.h"
 
 #include <QRegularExpression>
 
 using namespace qb;
+using qb::test::addPracticeRow;
 using qb::test::refusal;
 using qb::test::StoreTest;
 
@@ -13,11 +14,6 @@ const QString kNotAssigned = QStringLiteral("This practice is not assigned to yo
 
 class StoreCoreTest : public StoreTest {
 protected:
-    Id addPractice(const QString& name) {
-        store->database.run(QStringLiteral("INSERT INTO practices(name) VALUES(?)"), {name});
-        return store->database.lastInsertRowId();
-    }
-
     // An account row made directly, signed in without a passphrase check.
     Id signInAs(const QString& name, const QString& role, std::vector<Id> assigned) {
         store->database.run(QStringLiteral("INSERT INTO user_accounts(username,role,salt,password_hash,created_at) "
@@ -39,19 +35,19 @@ protected:
 };
 
 TEST_F(StoreCoreTest, BeforeAnyAccountEverythingPassesAndNothingIsRecorded) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     for (const char* key : {"finance", "practice.manage", "users.manage", "no.such.key"}) {
         EXPECT_TRUE(store->can(key)) << key;
         EXPECT_NO_THROW(store->requirePermission(key, practice)) << key;
         EXPECT_NO_THROW(store->requirePermission(key, 999)) << key;
     }
     EXPECT_EQ(deniedCount(), 0);
-    addPractice("Second");
+    addPracticeRow(*store, "Second");
     EXPECT_EQ(store->practices().size(), 2u);
 }
 
 TEST_F(StoreCoreTest, RoleMapHoldsExactlyItsKeys) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     signInAs("rita", "Reception", {practice});
     const std::vector<std::pair<QString, std::vector<QString>>> roles{
         {"Reception",
@@ -78,7 +74,7 @@ TEST_F(StoreCoreTest, RoleMapHoldsExactlyItsKeys) {
 }
 
 TEST_F(StoreCoreTest, RefusalOutsideATransactionKeepsOneDeniedEvent) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     signInAs("rita", "Reception", {practice});
     EXPECT_EQ(refusal([&] { store->requirePermission("finance", practice); }), kNoAccess);
     auto rows = store->database.rows(QStringLiteral("SELECT * FROM audit_events WHERE action='denied'"));
@@ -90,7 +86,7 @@ TEST_F(StoreCoreTest, RefusalOutsideATransactionKeepsOneDeniedEvent) {
 }
 
 TEST_F(StoreCoreTest, RefusalInsideAFailedWriteLeavesNothing) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     signInAs("rita", "Reception", {practice});
     EXPECT_EQ(refusal([&] {
                   store->transaction([&] {
@@ -103,8 +99,8 @@ TEST_F(StoreCoreTest, RefusalInsideAFailedWriteLeavesNothing) {
 }
 
 TEST_F(StoreCoreTest, PracticeAssignmentBindsEveryRole) {
-    Id mine = addPractice("Acme");
-    Id other = addPractice("Other");
+    Id mine = addPracticeRow(*store, "Acme");
+    Id other = addPracticeRow(*store, "Other");
     signInAs("ada", "Administrator", {mine});
     EXPECT_NO_THROW(store->requirePermission("practice.manage", mine));
     EXPECT_NO_THROW(store->requirePermission("users.manage"));
@@ -116,7 +112,7 @@ TEST_F(StoreCoreTest, PracticeAssignmentBindsEveryRole) {
 }
 
 TEST_F(StoreCoreTest, NobodySignedInIsRefusedAsAnonymous) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     signInAs("ada", "Administrator", {practice});
     store->_clearSignedIn();
     EXPECT_FALSE(store->can("patients.read"));
@@ -128,7 +124,7 @@ TEST_F(StoreCoreTest, NobodySignedInIsRefusedAsAnonymous) {
 }
 
 TEST_F(StoreCoreTest, RefusalForAnUnknownPracticeOrNoneRecordsNothing) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     signInAs("rita", "Reception", {practice});
     EXPECT_EQ(refusal([&] { store->requirePermission("finance", 4242); }), kNoAccess);
     EXPECT_EQ(refusal([&] { store->requirePermission("finance"); }), kNoAccess);
@@ -137,7 +133,7 @@ TEST_F(StoreCoreTest, RefusalForAnUnknownPracticeOrNoneRecordsNothing) {
 }
 
 TEST_F(StoreCoreTest, NestedTransactionJoinsTheOuterOne) {
-    Id practice = addPractice("Acme");
+    Id practice = addPracticeRow(*store, "Acme");
     EXPECT_THROW(store->transaction([&] {
         store->transaction([&] { store->_audit(practice, "inner", "practice", practice); });
         EXPECT_FALSE(store->database.autocommit());
@@ -164,8 +160,8 @@ TEST_F(StoreCoreTest, AuditOfAMissingPracticeFailsAsADatabaseError) {
 }
 
 TEST_F(StoreCoreTest, AuditTrailShowsThePracticesNewest200) {
-    Id practice = addPractice("Acme");
-    Id other = addPractice("Other");
+    Id practice = addPracticeRow(*store, "Acme");
+    Id other = addPracticeRow(*store, "Other");
     store->transaction([&] {
         for (int i = 0; i < 205; ++i) store->_audit(practice, "edited", "practice", i);
         store->_audit(other, "edited", "practice", {});
