@@ -114,16 +114,7 @@ QWidget* cardPage(QWidget* form) {
     auto* canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("Page"));
     canvas->setAttribute(Qt::WA_StyledBackground);
-    auto* canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(24, 32, 24, 32);
-    // Stretches rather than an alignment, so that the wrapped texts get the height they need at the card's width.
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(card);
-    row->addStretch();
-    canvasLayout->addStretch();
-    canvasLayout->addLayout(row);
-    canvasLayout->addStretch();
+    centreCard(*canvas, card)->setContentsMargins(24, 32, 24, 32);
 
     auto* page = new QScrollArea;
     page->setObjectName(QStringLiteral("AuthPage"));

@@ -4,7 +4,6 @@
 #include "shell/theme.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,15 +68,7 @@ KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
         cardLayout->addWidget(label);
     }
 
-    // Stretches rather than an alignment, so that the wrapped explanation gets the height it needs.
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(card);
-    row->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
+    centreCard(*this, card);
 }
 
 }  // namespace qb

@@ -48,6 +48,19 @@ QLabel* supportingText(const QString& text, const QString& name) {
 
 QString messageStyle(const QColor& colour) { return QStringLiteral("color: %1; font-size: 13px;").arg(colour.name()); }
 
+QVBoxLayout* centreCard(QWidget& page, QWidget* card) {
+    // Stretches rather than an alignment, so that wrapped texts get the height they need at the card's width.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
+    auto* layout = new QVBoxLayout(&page);
+    layout->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    return layout;
+}
+
 QWidget* captioned(const QString& caption, QWidget* field) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);

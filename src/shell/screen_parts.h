@@ -11,6 +11,7 @@
 class QDialog;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qb {
 
@@ -96,6 +97,9 @@ QLabel* supportingText(const QString& text, const QString& name);
 
 // The style of a form's message line in the message's colour.
 QString messageStyle(const QColor& colour);
+
+// Centres a card on its page and gives back the page's layout.
+QVBoxLayout* centreCard(QWidget& page, QWidget* card);
 
 // A field with its caption above it, the way the shell's dense fields are captioned.
 QWidget* captioned(const QString& caption, QWidget* field);
