@@ -1,6 +1,6 @@
-#include "platform/secure_random.h"
 #include "store/kdf.h"
 #include "store/key_vault.h"
+#include "store/platform_services.h"
 #include "store/store.h"
 
 #include <openssl/crypto.h>
@@ -42,16 +42,7 @@ const QByteArray& Store::_decoySalt() {
     return salt;
 }
 
-QByteArray Store::_randomBytes(int count) {
-    try {
-        const platform::Bytes bytes = platform::secureRandomBytes(static_cast<std::size_t>(count));
-        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    } catch (const platform::PlatformError& error) {
-        throw InternalError(QString::fromUtf8(error.what()));
-    }
-}
-
-QByteArray Store::_newSalt() { return _randomBytes(kSaltBytes); }
+QByteArray Store::_newSalt() { return secureRandom(kSaltBytes); }
 
 Store::SecretHash Store::_hashSecret(const QString& secret) {
     const QByteArray salt = _newSalt();

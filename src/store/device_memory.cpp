@@ -1,9 +1,9 @@
 #include "store/device_memory.h"
 
-#include "platform/files.h"
 #include "store/errors.h"
 #include "store/json_text.h"
 #include "store/key_vault.h"
+#include "store/platform_services.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -69,12 +69,7 @@ void DeviceMemory::_write(const std::vector<RememberedSignIn>& entries) {
                 ",\"token\":" + jsonText(entries[i].token).toUtf8() + '}';
     }
     text += ']';
-    const QByteArray blob = KeyVault::_protect(text);
-    try {
-        platform::writeFileAtomically(path.toStdString(), platform::Bytes(blob.begin(), blob.end()));
-    } catch (const platform::PlatformError& error) {
-        throw FileSystemError(QString::fromUtf8(error.what()), path);
-    }
+    writeFileAtomically(path, KeyVault::_protect(text));
 }
 
 void DeviceMemory::remember(const QString& username, const QString& token) {

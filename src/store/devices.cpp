@@ -1,3 +1,4 @@
+#include "store/platform_services.h"
 #include "store/store.h"
 
 #include <QCryptographicHash>
@@ -13,9 +14,7 @@ constexpr int kTokenBytes = 32;
 constexpr int kWrongPinLimit = 5;
 constexpr std::int64_t kDeviceLifetimeMicros = 2592000LL * 1000 * 1000;
 
-QString newToken() {
-    return QString::fromLatin1(Store::_randomBytes(kTokenBytes).toBase64(QByteArray::Base64UrlEncoding));
-}
+QString newToken() { return QString::fromLatin1(secureRandom(kTokenBytes).toBase64(QByteArray::Base64UrlEncoding)); }
 
 }  // namespace
 

@@ -1,9 +1,8 @@
 #include "store/key_vault.h"
 
 #include "platform/data_protection.h"
-#include "platform/files.h"
-#include "platform/secure_random.h"
 #include "store/errors.h"
+#include "store/platform_services.h"
 
 #include <sqlite3.h>
 
@@ -31,19 +30,10 @@ void requireKeyText(const QString& key) {
     if (!isKeyText(key)) throw InvalidArgument(QStringLiteral("Database key must be 64 lowercase hex digits."));
 }
 
-platform::Bytes toBytes(const QByteArray& data) { return platform::Bytes(data.begin(), data.end()); }
-
-QByteArray fromBytes(const platform::Bytes& data) {
-    return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-}
-
 QByteArray keyBytes(const QString& key) { return QByteArray::fromHex(key.toLatin1()); }
 
-// The platform layer takes UTF-8 paths on every system; QFile::encodeName would give the ANSI code page on Windows.
-std::string platformPath(const QString& path) { return path.toStdString(); }
-
 const platform::Bytes& protectionEntropy() {
-    static const platform::Bytes entropy = toBytes(QByteArrayLiteral(QB_PROTECTION_ENTROPY));
+    static const platform::Bytes entropy = toPlatformBytes(QByteArrayLiteral(QB_PROTECTION_ENTROPY));
     return entropy;
 }
 
@@ -51,8 +41,8 @@ const platform::Bytes& protectionEntropy() {
 QByteArray dataProtection(bool protect, const QByteArray& input) {
     std::optional<platform::Bytes> output;
     try {
-        output = protect ? platform::protectData(toBytes(input), protectionEntropy())
-                         : platform::unprotectData(toBytes(input), protectionEntropy());
+        output = protect ? platform::protectData(toPlatformBytes(input), protectionEntropy())
+                         : platform::unprotectData(toPlatformBytes(input), protectionEntropy());
     } catch (const platform::PlatformError& error) {
         throw InternalError(QString::fromUtf8(error.what()));
     }
@@ -60,7 +50,7 @@ QByteArray dataProtection(bool protect, const QByteArray& input) {
         throw FileSystemError(protect ? QStringLiteral("Windows could not protect the database key.")
                                       : QStringLiteral("Windows could not unlock the database key for this user."));
     }
-    return fromBytes(*output);
+    return fromPlatformBytes(*output);
 }
 
 QStringList schemaNames(Database& database) {
@@ -80,13 +70,7 @@ void removeQuietly(const QString& path) { QFile::remove(path); }
 }  // namespace
 
 QString KeyVault::create(const QString& keyPath) {
-    platform::Bytes raw;
-    try {
-        raw = platform::secureRandomBytes(kKeyBytes);
-    } catch (const platform::PlatformError& error) {
-        throw InternalError(QString::fromUtf8(error.what()));
-    }
-    const QString key = QString::fromLatin1(fromBytes(raw).toHex());
+    const QString key = QString::fromLatin1(secureRandom(kKeyBytes).toHex());
     save(keyPath, key);
     return key;
 }
@@ -94,12 +78,7 @@ QString KeyVault::create(const QString& keyPath) {
 void KeyVault::save(const QString& keyPath, const QString& key) {
     requireKeyText(key);
     // Protection comes first, so a refusal writes nothing at all.
-    const QByteArray sealed = _protect(keyBytes(key));
-    try {
-        platform::writeFileAtomically(platformPath(keyPath), toBytes(sealed));
-    } catch (const platform::PlatformError& error) {
-        throw FileSystemError(QString::fromUtf8(error.what()), keyPath);
-    }
+    writeFileAtomically(keyPath, _protect(keyBytes(key)));
 }
 
 std::optional<QString> KeyVault::load(const QString& keyPath) {
@@ -185,11 +164,7 @@ void KeyVault::_encryptInPlace(const QString& databasePath, const QString& key) 
         // A log left beside the encrypted file would be replayed into it.
         removeFile(databasePath + QStringLiteral("-wal"));
         removeFile(databasePath + QStringLiteral("-shm"));
-        try {
-            platform::moveFileDurably(platformPath(copyPath), platformPath(databasePath));
-        } catch (const platform::PlatformError& error) {
-            throw FileSystemError(QString::fromUtf8(error.what()), databasePath);
-        }
+        moveFileDurably(copyPath, databasePath);
     } catch (...) {
         removeCopy();
         throw;

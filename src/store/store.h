@@ -104,8 +104,6 @@ public:
     void _storePassword(Id account, const QString& passphrase, bool temporary = false);
     std::int64_t _recentSignInFailures(const QString& name);
     static const QByteArray& _decoySalt();
-    // Bytes from the secure random generator; raises InternalError when it fails.
-    static QByteArray _randomBytes(int count);
     static QByteArray _newSalt();
     // A new salt and the hash of a passphrase or PIN at this Store's work factor, both as base64.
     struct SecretHash {
