@@ -10,6 +10,40 @@
 namespace qb {
 namespace {
 
+class StatementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        db.exec(QStringLiteral("CREATE TABLE codes(code TEXT NOT NULL UNIQUE)"));
+    }
+
+    QTemporaryDir folder;
+    Database db = test::openKeyedDatabase(folder.filePath(QStringLiteral("codes.sqlite3")));
+};
+
+TEST_F(StatementTest, AFailedStepKeepsItsExtendedCodeAndLeavesTheStatementReusable) {
+    Statement insert = db.prepare(QStringLiteral("INSERT INTO codes(code) VALUES(?)"));
+    EXPECT_EQ(insert.run({"A01"}), 1);
+    try {
+        insert.run({"A01"});
+        ADD_FAILURE() << "a repeated code was accepted";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+    }
+    EXPECT_EQ(insert.run({"B02"}), 1);
+    EXPECT_THROW(insert.run({}), InvalidArgument);
+    EXPECT_THROW(insert.run({"C03", "D04"}), InvalidArgument);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(code) FROM (SELECT code FROM codes ORDER BY code)")).text(),
+              QStringLiteral("A01,B02"));
+    EXPECT_TRUE(db.autocommit());
+}
+
+TEST_F(StatementTest, APreparedStatementHoldsExactlyOneStatement) {
+    EXPECT_THROW(db.prepare(QStringLiteral("SELECT 1; SELECT 2")), InvalidArgument);
+    EXPECT_THROW(db.prepare(QStringLiteral("  ")), InvalidArgument);
+    EXPECT_EQ(db.prepare(QStringLiteral("SELECT 1 AS one;  ")).all().front().integer(QStringLiteral("one")), 1);
+}
+
 class DatabaseBackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
