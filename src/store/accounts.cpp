@@ -20,11 +20,6 @@ constexpr std::int64_t kLockOutWindowMicros = 900LL * 1000 * 1000;
 const QString kRepeatedPattern =
     QStringLiteral("Choose a passphrase that is not your username and is not a repeated pattern.");
 
-bool validRole(const QString& role) {
-    return role == kAdministrator || role == QLatin1String("Reception") || role == QLatin1String("Clinician") ||
-           role == QLatin1String("Billing");
-}
-
 bool fits(const QString& text, qsizetype least, qsizetype most) { return text.size() >= least && text.size() <= most; }
 
 QByteArray fromBase64(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
@@ -188,7 +183,7 @@ void Store::addLocalUser(const QString& name, const QString& passphrase, const Q
     transaction([&] {
         requirePermission(kUsersManage);
         const QString trimmed = name.trimmed();
-        if (!fits(trimmed, 3, 60) || !fits(passphrase, 12, 200) || !validRole(accountRole) || practiceIds.empty())
+        if (!fits(trimmed, 3, 60) || !fits(passphrase, 12, 200) || !_isRole(accountRole) || practiceIds.empty())
             throw UserError(
                 QStringLiteral("Check the account name, 12-character passphrase, role and practice assignments."));
         _checkPassphrase(trimmed, passphrase);

@@ -64,6 +64,8 @@ void Store::_auditAs(const QString& actorName, const QString& action, const QStr
     insertAuditEvent(database, std::nullopt, actorName, action, entity, entityId.text());
 }
 
+bool Store::_isRole(const QString& name) { return name == QLatin1String("Administrator") || roleMap().contains(name); }
+
 bool Store::can(const QString& permission) const {
     if (!accountsExist) return true;
     if (!role) return false;

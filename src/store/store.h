@@ -99,6 +99,8 @@ public:
     void resetPasswordWithRecoveryKey(const QString& name, const QString& code, const QString& replacement);
 
     static void _checkPassphrase(const QString& name, const QString& passphrase);
+    // Administrator or one of the roles of the permission map.
+    static bool _isRole(const QString& name);
     // Always derives a key, with the decoy salt when there is no account, so every answer costs the same.
     bool _passwordMatches(const std::optional<Row>& account, const QString& passphrase);
     void _storePassword(Id account, const QString& passphrase, bool temporary = false);
