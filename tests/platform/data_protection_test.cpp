@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace qb::platform {
 namespace {
@@ -40,6 +41,8 @@ TEST_F(DataProtection, RoundTripsUnderTheUsersMasterKey) {
     EXPECT_EQ(mode(userA()), 0700u);
     EXPECT_EQ(mode(userA() / "master.key"), 0600u);
     EXPECT_EQ(std::filesystem::file_size(userA() / "master.key"), 32u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userA()), std::filesystem::directory_iterator()), 1)
+        << "only the master key, no temporary file beside it";
     auto again = protectData(secret, entropy);
     ASSERT_TRUE(again);
     EXPECT_NE(*again, *blob);
