@@ -225,9 +225,11 @@ void Database::close() {
 
 void Database::check(int rc, const char* context) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    // The connection's own code and message add detail only when they are about this result.
+    const bool recorded = _db && (sqlite3_extended_errcode(_db) & 0xff) == (rc & 0xff);
+    QString message = QString::fromUtf8(recorded ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
     if (context) message = QStringLiteral("%1: %2").arg(QString::fromUtf8(context), message);
-    throw DatabaseError(message, _db ? sqlite3_extended_errcode(_db) : rc);
+    throw DatabaseError(message, recorded ? sqlite3_extended_errcode(_db) : rc);
 }
 
 void Database::exec(const QString& sql) {

@@ -44,6 +44,25 @@ TEST_F(StatementTest, APreparedStatementHoldsExactlyOneStatement) {
     EXPECT_EQ(db.prepare(QStringLiteral("SELECT 1 AS one;  ")).all().front().integer(QStringLiteral("one")), 1);
 }
 
+// A result code from a call that records nothing on the connection keeps its own code and text.
+TEST_F(StatementTest, CheckKeepsTheResultCodeItWasGiven) {
+    try {
+        db.check(SQLITE_BUSY, "step");
+        ADD_FAILURE() << "a busy result passed the check";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.extendedCode(), SQLITE_BUSY);
+        EXPECT_EQ(error.message(), QStringLiteral("step: database is locked"));
+    }
+    EXPECT_THROW(db.prepare(QStringLiteral("SELECT * FROM missing")), DatabaseError);
+    try {
+        db.check(SQLITE_ERROR);
+        ADD_FAILURE() << "an error result passed the check";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.extendedCode(), SQLITE_ERROR);
+        EXPECT_EQ(error.message(), QStringLiteral("no such table: missing"));
+    }
+}
+
 class DatabaseBackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
