@@ -95,10 +95,13 @@ void BM_RegisterPatient(benchmark::State& state) {
     static int n = 0;
     for (auto _ : state) {
         ++n;
-        benchmark::DoNotOptimize(r.store->registerPatient(r.practice, QStringLiteral("Bench Patient %1").arg(n),
-                                                          QStringLiteral("1985-06-15"), QStringLiteral("082 000 0000"),
-                                                          {}, {}, {}, QStringLiteral("B%1").arg(n),
-                                                          QStringLiteral("Passport"), {}, false, false));
+        benchmark::DoNotOptimize(r.store->registerPatient(r.practice,
+                                                          {.name = QStringLiteral("Bench Patient %1").arg(n),
+                                                           .dob = QStringLiteral("1985-06-15"),
+                                                           .phone = QStringLiteral("082 000 0000"),
+                                                           .identityNumber = QStringLiteral("B%1").arg(n),
+                                                           .identityType = QStringLiteral("Passport")},
+                                                          false));
     }
 }
 

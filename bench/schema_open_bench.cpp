@@ -75,7 +75,7 @@ void BM_OpenWithSchemaSequence(benchmark::State& state) {
     const QString& path = benchDatabase();
     for (auto _ : state) {
         auto store = test::openTestStore(path);
-        benchmark::DoNotOptimize(store->accountsExist);
+        benchmark::DoNotOptimize(store->accountsExist());
     }
 }
 
@@ -95,7 +95,7 @@ void BM_SchemaSequenceOnly(benchmark::State& state) {
         Database db = keyedOpen(path);
         state.ResumeTiming();
         Store store(std::move(db), test::testKey());
-        benchmark::DoNotOptimize(store.accountsExist);
+        benchmark::DoNotOptimize(store.accountsExist());
     }
 }
 

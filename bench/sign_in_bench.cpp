@@ -1,6 +1,7 @@
 // A passphrase sign-in at the real work factor beside one bare PBKDF2 derivation of 600,000 iterations.
 // The ratio should stay near 1: a successful sign-in costs one derivation, not two.
 #include "store/kdf.h"
+#include "store/secrets.h"
 #include "support/accounts_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,7 @@ void PassphraseSignInBesidePbkdf2(benchmark::State& state) {
         test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")), test::testKey(), StoreOptions{});
     store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
     store->signOut();
-    const QByteArray salt = Store::_newSalt();
+    const QByteArray salt = newSalt();
     double signInSeconds = 0;
     double derivationSeconds = 0;
     for (auto _ : state) {

@@ -1,12 +1,13 @@
 #include "shell/auth_gate.h"
+#include "platform/wording.h"
 
-#include "shell/action_guard.h"
 #include "shell/gate_dialog.h"
-#include "shell/screen_parts.h"
-#include "shell/theme.h"
 #include "shell/workspace_placeholder.h"
 #include "store/device_memory.h"
 #include "store/store.h"
+#include "ui/action_guard.h"
+#include "ui/screen_parts.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -35,8 +36,7 @@ const QString kWrongPin = QStringLiteral("That PIN is incorrect.");
 const QString kTooManyPins =
     QStringLiteral("Too many wrong PINs. Sign in with your passphrase; you can set a new PIN afterwards.");
 const QString kResetDone = QStringLiteral("Passphrase reset. Sign in with the new one.");
-const QString kFootnote =
-    QStringLiteral("Practice data on this PC is encrypted and unlocked only for this Windows account.");
+const QString kFootnote = QString::fromUtf8(platform::wording::dataLockedToAccount());
 
 constexpr int kCardWidth = 430;
 constexpr int kLogoSize = 64;
@@ -425,7 +425,7 @@ void AuthGate::_rememberThisPc(const QString& token) {
     runAction(
         [&] {
             try {
-                _devices.remember(_store.username.value_or(QString()), token);
+                _devices.remember(_store.username().value_or(QString()), token);
             } catch (...) {
                 // No file entry names this token, so nobody could ever unlock with it: switch it off.
                 _store.forgetDevice(token);
@@ -544,7 +544,7 @@ void AuthGate::_failed(const QString& text) {
         try {
             _store.signOut();
         } catch (...) {
-            _store._clearSignedIn();
+            // Nobody is signed in all the same.
         }
     }
     _showError(text);

@@ -1,7 +1,7 @@
 #include "shell/desktop.h"
 
 #include "shell/auth_gate.h"
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -1,4 +1,5 @@
 #include "shell/failure_screen.h"
+#include "platform/wording.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,8 +8,7 @@ namespace qb {
 
 FailureScreen::FailureScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FailureScreen"));
-    auto* text =
-        new QLabel(QStringLiteral("Unable to open local practice data. Check Windows folder access and restart."));
+    auto* text = new QLabel(QString::fromUtf8(platform::wording::startFailure()));
     text->setObjectName(QStringLiteral("FailureText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -1,9 +1,9 @@
 #include "shell/gate_dialog.h"
 
-#include "shell/action_guard.h"
-#include "shell/material_dialog.h"
-#include "shell/screen_parts.h"
-#include "shell/theme.h"
+#include "ui/action_guard.h"
+#include "ui/material_dialog.h"
+#include "ui/screen_parts.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,8 @@
 #include "shell/key_recovery.h"
+#include "platform/wording.h"
 
-#include "shell/screen_parts.h"
-#include "shell/theme.h"
+#include "ui/screen_parts.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -59,9 +60,7 @@ KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
     cardLayout->setSpacing(14);
     cardLayout->addWidget(icon);
     auto* heading = headline(QStringLiteral("Unlock practice data"), QStringLiteral("KeyRecoveryHeading"));
-    auto* explanation = supportingText(QStringLiteral("This practice data is encrypted, and this Windows account "
-                                                      "cannot unlock it. Enter the recovery key your administrator "
-                                                      "saved when the practice was set up."),
+    auto* explanation = supportingText(QString::fromUtf8(platform::wording::keyRecoveryExplanation()),
                                        QStringLiteral("KeyRecoveryExplanation"));
     for (QLabel* label : {heading, explanation}) {
         label->setAlignment(Qt::AlignHCenter);

@@ -1,8 +1,8 @@
 #include "shell/workspace_placeholder.h"
 
-#include "shell/action_guard.h"
-#include "shell/screen_parts.h"
 #include "store/store.h"
+#include "ui/action_guard.h"
+#include "ui/screen_parts.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -19,10 +19,10 @@ WorkspacePlaceholder::WorkspacePlaceholder(Store& store, std::function<void()> s
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(6);
-    auto* user = new Fact(QStringLiteral("Signed in as"), store.username.value_or(QString()));
+    auto* user = new Fact(QStringLiteral("Signed in as"), store.username().value_or(QString()));
     user->setObjectName(QStringLiteral("signedInUser"));
     bodyLayout->addWidget(user);
-    auto* role = new Fact(QStringLiteral("Role"), store.role.value_or(QString()));
+    auto* role = new Fact(QStringLiteral("Role"), store.role().value_or(QString()));
     role->setObjectName(QStringLiteral("signedInRole"));
     bodyLayout->addWidget(role);
     auto* signOutButton = new QPushButton(QStringLiteral("Sign out"));

@@ -1,19 +1,17 @@
 #include "store/kdf.h"
 #include "store/key_vault.h"
+#include "store/permissions.h"
 #include "store/platform_services.h"
+#include "store/secrets.h"
 #include "store/store.h"
 
-#include <openssl/crypto.h>
 #include <QSet>
 
 namespace qb {
 
 namespace {
 
-const QString kAdministrator = QStringLiteral("Administrator");
 const QString kUserAccount = QStringLiteral("user-account");
-const QString kUsersManage = QStringLiteral("users.manage");
-constexpr int kSaltBytes = 18;
 constexpr int kFailureLimit = 5;
 constexpr std::int64_t kLockOutWindowMicros = 900LL * 1000 * 1000;
 
@@ -22,10 +20,6 @@ const QString kRepeatedPattern =
 
 bool fits(const QString& text, qsizetype least, qsizetype most) { return text.size() >= least && text.size() <= most; }
 
-QByteArray fromBase64(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
-
-QString toBase64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
-
 }  // namespace
 
 std::int64_t Store::accountCount() {
@@ -33,21 +27,8 @@ std::int64_t Store::accountCount() {
 }
 
 const QByteArray& Store::_decoySalt() {
-    static const QByteArray salt = _newSalt();
+    static const QByteArray salt = newSalt();
     return salt;
-}
-
-QByteArray Store::_newSalt() { return secureRandom(kSaltBytes); }
-
-Store::SecretHash Store::_hashSecret(const QString& secret) {
-    const QByteArray salt = _newSalt();
-    const QByteArray hash = pbkdf2Sha256(secret, salt, static_cast<std::uint64_t>(options.passphraseIterations));
-    return {toBase64(salt), toBase64(hash)};
-}
-
-bool Store::_sameSecret(const QByteArray& a, const QByteArray& b) {
-    // Only the length, never a secret, may end the comparison early.
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 void Store::_checkPassphrase(const QString& name, const QString& passphrase) {
@@ -57,24 +38,19 @@ void Store::_checkPassphrase(const QString& name, const QString& passphrase) {
     if (distinct.size() < 4) throw UserError(kRepeatedPattern);
 }
 
-bool Store::_secretMatches(const QString& secret, const QString& salt, std::int64_t iterations, const QString& hash) {
-    const QByteArray derived = pbkdf2Sha256(secret, fromBase64(salt), static_cast<std::uint64_t>(iterations));
-    return _sameSecret(derived, fromBase64(hash));
-}
-
 bool Store::_passwordMatches(const std::optional<Row>& account, const QString& passphrase) {
     if (!account) {
         pbkdf2Sha256(passphrase, _decoySalt(), static_cast<std::uint64_t>(options.passphraseIterations));
         return false;
     }
-    const bool matches = _secretMatches(passphrase, account->text(QStringLiteral("salt")),
-                                        account->integer(QStringLiteral("password_iterations")),
-                                        account->text(QStringLiteral("password_hash")));
+    const bool matches = secretMatches(passphrase, account->text(QStringLiteral("salt")),
+                                       account->integer(QStringLiteral("password_iterations")),
+                                       account->text(QStringLiteral("password_hash")));
     return matches && !passphrase.isEmpty();
 }
 
 void Store::_storePassword(Id account, const QString& passphrase, bool temporary) {
-    const SecretHash secret = _hashSecret(passphrase);
+    const SecretHash secret = hashSecret(passphrase, options.passphraseIterations);
     database.run(QStringLiteral("UPDATE user_accounts SET salt=?,password_hash=?,password_iterations=?,"
                                 "password_changed_at=?,must_change_password=? WHERE id=?"),
                  {secret.salt, secret.hash, options.passphraseIterations, utcNow(), temporary, account});
@@ -95,7 +71,7 @@ std::int64_t Store::_recentSignInFailures(const QString& name) {
 }
 
 bool Store::signIn(const QString& name, const QString& passphrase) {
-    accountsExist = accountCount() > 0;
+    _accountsExist = accountCount() > 0;
     const QString typed = name.trimmed();
     if (typed.size() > 60 || passphrase.size() > 200 || _recentSignInFailures(typed) >= kFailureLimit) return false;
     const std::optional<Row> account = database.one(
@@ -107,7 +83,7 @@ bool Store::signIn(const QString& name, const QString& passphrase) {
         if (!matches) return;
         if (account->integer(QStringLiteral("password_iterations")) < options.passphraseIterations) {
             // Older hashes are strengthened in place; the passphrase and its change time stay as they are.
-            const SecretHash secret = _hashSecret(passphrase);
+            const SecretHash secret = hashSecret(passphrase, options.passphraseIterations);
             database.run(
                 QStringLiteral("UPDATE user_accounts SET salt=?,password_hash=?,password_iterations=? "
                                "WHERE id=?"),
@@ -119,19 +95,24 @@ bool Store::signIn(const QString& name, const QString& passphrase) {
     if (!matches) return false;
     _setSignedIn(account->integer(QStringLiteral("id")), account->text(QStringLiteral("username")),
                  account->text(QStringLiteral("role")));
-    accountsExist = true;
     return true;
 }
 
 void Store::signOut() {
-    if (signedIn()) _audit(std::nullopt, QStringLiteral("signed-out"), kUserAccount, userId);
+    try {
+        if (signedIn()) _audit(std::nullopt, QStringLiteral("signed-out"), kUserAccount, _session->userId);
+    } catch (...) {
+        // The idle lock and every screen rely on nobody being signed in afterwards, recorded or not.
+        _clearSignedIn();
+        throw;
+    }
     _clearSignedIn();
-    accountsExist = accountCount() > 0;
+    _accountsExist = accountCount() > 0;
 }
 
 bool Store::mustChangePassword() {
     if (!signedIn()) return false;
-    return database.scalar(QStringLiteral("SELECT must_change_password FROM user_accounts WHERE id=?"), {userId})
+    return database.scalar(QStringLiteral("SELECT must_change_password FROM user_accounts WHERE id=?"), {userId()})
                .integer() == 1;
 }
 
@@ -143,10 +124,11 @@ void Store::setupFirstAdministrator(const QString& name, const QString& passphra
             throw UserError(
                 QStringLiteral("Use a 3–60 character username and a passphrase of at least 12 characters."));
         _checkPassphrase(trimmed, passphrase);
-        const SecretHash secret = _hashSecret(passphrase);
-        database.run(QStringLiteral("INSERT INTO user_accounts(username,role,salt,password_hash,password_iterations,"
-                                    "created_at) VALUES(?,?,?,?,?,?)"),
-                     {trimmed, kAdministrator, secret.salt, secret.hash, options.passphraseIterations, utcNow()});
+        const SecretHash secret = hashSecret(passphrase, options.passphraseIterations);
+        database.run(
+            QStringLiteral("INSERT INTO user_accounts(username,role,salt,password_hash,password_iterations,"
+                           "created_at) VALUES(?,?,?,?,?,?)"),
+            {trimmed, QString(role::administrator), secret.salt, secret.hash, options.passphraseIterations, utcNow()});
         const Id newId = database.lastInsertRowId();
         database.run(QStringLiteral("INSERT OR IGNORE INTO user_practices(user_id,practice_id) "
                                     "SELECT ?,id FROM practices ORDER BY id"),
@@ -154,13 +136,12 @@ void Store::setupFirstAdministrator(const QString& name, const QString& passphra
         _auditAs(trimmed, QStringLiteral("created"), QStringLiteral("administrator-account"), newId);
         return newId;
     });
-    _setSignedIn(id, trimmed, kAdministrator);
-    accountsExist = true;
+    _setSignedIn(id, trimmed, role::administrator);
 }
 
 void Store::changeOwnPassword(const QString& current, const QString& replacement) {
     if (!signedIn()) throw UserError(QStringLiteral("Sign in before changing your passphrase."));
-    const Id own = *userId;
+    const Id own = _session->userId;
     const std::optional<Row> account = database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {own});
     if (!_passwordMatches(account, current)) throw UserError(QStringLiteral("Your current passphrase is incorrect."));
     if (replacement == current) throw UserError(QStringLiteral("Choose a passphrase you have not just used."));
@@ -172,7 +153,7 @@ void Store::changeOwnPassword(const QString& current, const QString& replacement
 }
 
 Rows Store::localUsers() {
-    requirePermission(kUsersManage);
+    requirePermission(permission::usersManage);
     return database.rows(
         QStringLiteral("SELECT id,username,role,active,created_at FROM user_accounts "
                        "ORDER BY username COLLATE NOCASE"));
@@ -181,7 +162,7 @@ Rows Store::localUsers() {
 void Store::addLocalUser(const QString& name, const QString& passphrase, const QString& accountRole,
                          const std::vector<Id>& practiceIds) {
     transaction([&] {
-        requirePermission(kUsersManage);
+        requirePermission(permission::usersManage);
         const QString trimmed = name.trimmed();
         if (!fits(trimmed, 3, 60) || !fits(passphrase, 12, 200) || !_isRole(accountRole) || practiceIds.empty())
             throw UserError(
@@ -195,7 +176,7 @@ void Store::addLocalUser(const QString& name, const QString& passphrase, const Q
                 throw UserError(QStringLiteral("Choose existing practices without duplicates."));
             chosen.insert(practice);
         }
-        const SecretHash secret = _hashSecret(passphrase);
+        const SecretHash secret = hashSecret(passphrase, options.passphraseIterations);
         database.run(QStringLiteral("INSERT INTO user_accounts(username,role,salt,password_hash,password_iterations,"
                                     "created_at) VALUES(?,?,?,?,?,?)"),
                      {trimmed, accountRole, secret.salt, secret.hash, options.passphraseIterations, utcNow()});
@@ -209,15 +190,15 @@ void Store::addLocalUser(const QString& name, const QString& passphrase, const Q
 
 void Store::setLocalUserActive(Id account, bool active) {
     transaction([&] {
-        requirePermission(kUsersManage);
+        requirePermission(permission::usersManage);
         const std::optional<Row> target =
             database.one(QStringLiteral("SELECT id,role FROM user_accounts WHERE id=?"), {account});
         if (!target) throw UserError(QStringLiteral("Choose a local account."));
         if (!active) {
-            if (userId == account) throw UserError(QStringLiteral("You cannot disable your own account."));
-            if (target->text(QStringLiteral("role")) == kAdministrator &&
+            if (userId() == account) throw UserError(QStringLiteral("You cannot disable your own account."));
+            if (target->text(QStringLiteral("role")) == QString(role::administrator) &&
                 !database.one(QStringLiteral("SELECT 1 FROM user_accounts WHERE role=? AND active=1 AND id<>?"),
-                              {kAdministrator, account}))
+                              {QString(role::administrator), account}))
                 throw UserError(QStringLiteral("Keep at least one active administrator account."));
         }
         database.run(QStringLiteral("UPDATE user_accounts SET active=? WHERE id=?"), {active, account});
@@ -228,36 +209,36 @@ void Store::setLocalUserActive(Id account, bool active) {
 
 void Store::resetLocalUserPassword(Id account, const QString& passphrase) {
     transaction([&] {
-        requirePermission(kUsersManage);
+        requirePermission(permission::usersManage);
         const std::optional<Row> target =
             database.one(QStringLiteral("SELECT username FROM user_accounts WHERE id=?"), {account});
         if (!target) throw UserError(QStringLiteral("Choose a local account."));
         _checkPassphrase(target->text(QStringLiteral("username")), passphrase);
         // Another user's new passphrase is temporary: they choose their own at the next sign-in.
-        _storePassword(account, passphrase, userId != account);
+        _storePassword(account, passphrase, _session->userId != account);
         _audit(std::nullopt, QStringLiteral("reset-passphrase"), kUserAccount, account);
     });
 }
 
 QString Store::revealRecoveryKey(const QString& passphrase) {
     requirePermission(QStringLiteral("practice.manage"));
-    if (accountsExist) {
+    if (_accountsExist) {
         const std::optional<Row> account =
-            database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {userId});
+            database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {userId()});
         if (!_passwordMatches(account, passphrase)) throw UserError(QStringLiteral("Your passphrase is incorrect."));
     }
-    transaction([&] { _audit(std::nullopt, QStringLiteral("revealed"), QStringLiteral("recovery-key"), userId); });
+    transaction([&] { _audit(std::nullopt, QStringLiteral("revealed"), QStringLiteral("recovery-key"), userId()); });
     return KeyVault::recoveryCode(databaseKey);
 }
 
 void Store::resetPasswordWithRecoveryKey(const QString& name, const QString& code, const QString& replacement) {
     const QString typedKey = KeyVault::parseRecoveryCode(code).value_or(QString());
-    if (!_sameSecret(typedKey.toUtf8(), databaseKey.toUtf8()))
+    if (!sameSecret(typedKey.toUtf8(), databaseKey.toUtf8()))
         throw UserError(QStringLiteral("That recovery key does not match this practice database."));
     const std::optional<Row> account =
         database.one(QStringLiteral("SELECT id,username FROM user_accounts "
                                     "WHERE username=? COLLATE NOCASE AND role=? AND active=1"),
-                     {name.trimmed(), kAdministrator});
+                     {name.trimmed(), QString(role::administrator)});
     if (!account) throw UserError(QStringLiteral("Enter the username of an active administrator account."));
     const Id id = account->integer(QStringLiteral("id"));
     const QString storedName = account->text(QStringLiteral("username"));

@@ -1,15 +1,31 @@
 #include "store/clock.h"
 
-#include <QDate>
-#include <QDateTime>
+#include <QRegularExpression>
 #include <chrono>
 
 namespace qb {
 
-std::int64_t microsSinceEpoch() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    std::int64_t microsSinceEpoch() const override {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    QTimeZone zone() const override { return QTimeZone::systemTimeZone(); }
+};
+
+const SystemClock systemClock;
+const Clock* installed = nullptr;
+
+}  // namespace
+
+const Clock& clock() { return installed ? *installed : systemClock; }
+
+void installClock(const Clock* replacement) { installed = replacement; }
+
+std::int64_t microsSinceEpoch() { return clock().microsSinceEpoch(); }
 
 QString utcInstant(std::int64_t micros) {
     std::int64_t millis = micros / 1000;
@@ -25,6 +41,19 @@ QString utcInstant(std::int64_t micros) {
 
 QString utcNow() { return utcInstant(microsSinceEpoch()); }
 
-QString localToday() { return QDate::currentDate().toString(Qt::ISODate); }
+QDateTime localNow() {
+    return QDateTime::fromMSecsSinceEpoch(microsSinceEpoch() / 1000, Qt::UTC).toTimeZone(clock().zone());
+}
+
+QString localToday() { return localNow().date().toString(Qt::ISODate); }
+
+QString localDateOf(const QString& utcInstantText) {
+    // Qt rounds digits beyond the milliseconds, which can carry an instant into the next second and so the next day.
+    static const QRegularExpression beyondMillis(QStringLiteral("(\\.\\d{3})\\d+"));
+    const QDateTime instant =
+        QDateTime::fromString(QString(utcInstantText).replace(beyondMillis, QStringLiteral("\\1")), Qt::ISODateWithMs);
+    if (!instant.isValid()) return {};
+    return instant.toTimeZone(clock().zone()).date().toString(Qt::ISODate);
+}
 
 }  // namespace qb

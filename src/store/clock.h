@@ -1,11 +1,29 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <cstdint>
 
 namespace qb {
 
-// Microseconds since the Unix epoch, from the system clock.
+// The one source of time. The program reads the system clock; a test installs a clock it sets and advances.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Microseconds since the Unix epoch.
+    virtual std::int64_t microsSinceEpoch() const = 0;
+    // The zone business days and times of day are kept in.
+    virtual QTimeZone zone() const = 0;
+};
+
+// The process clock: the system clock unless a test has installed another.
+const Clock& clock();
+// Installs a clock for the whole process; nullptr puts the system clock back.
+void installClock(const Clock* replacement);
+
+// Microseconds since the Unix epoch, from the process clock.
 std::int64_t microsSinceEpoch();
 
 // ISO-8601 UTC text: milliseconds, three more digits only when the microseconds are not zero, and "Z".
@@ -14,7 +32,13 @@ QString utcInstant(std::int64_t microsSinceEpoch);
 // Now, as the instant text every _at column and audit time holds.
 QString utcNow();
 
+// Now in the practice's local zone.
+QDateTime localNow();
+
 // Today's local calendar date as YYYY-MM-DD.
 QString localToday();
+
+// The local calendar date (YYYY-MM-DD) of a stored UTC instant; empty when the text is not an instant.
+QString localDateOf(const QString& utcInstantText);
 
 }  // namespace qb

@@ -1,4 +1,5 @@
 #include "store/platform_services.h"
+#include "store/secrets.h"
 #include "store/store.h"
 
 #include <QCryptographicHash>
@@ -35,14 +36,14 @@ QString Store::rememberDevice(const QString& pin) {
     if (!signedIn()) throw UserError(QStringLiteral("Sign in before remembering this PC."));
     _checkPin(pin);
     const QString token = newToken();
-    const SecretHash secret = _hashSecret(pin);
+    const SecretHash secret = hashSecret(pin, options.passphraseIterations);
     const std::int64_t now = microsSinceEpoch();
     transaction([&] {
         database.run(QStringLiteral("INSERT INTO remembered_devices(user_id,token_hash,pin_salt,pin_hash,"
                                     "pin_iterations,created_at,expires_at) VALUES(?,?,?,?,?,?,?)"),
-                     {userId, _tokenHash(token), secret.salt, secret.hash, options.passphraseIterations,
+                     {_session->userId, _tokenHash(token), secret.salt, secret.hash, options.passphraseIterations,
                       utcInstant(now), utcInstant(now + kDeviceLifetimeMicros)});
-        _audit(std::nullopt, QStringLiteral("remembered-device"), kUserAccount, userId);
+        _audit(std::nullopt, QStringLiteral("remembered-device"), kUserAccount, _session->userId);
     });
     return token;
 }
@@ -68,8 +69,8 @@ bool Store::unlockWithPin(const QString& token, const QString& pin) {
     const Id account = device->integer(QStringLiteral("user_id"));
     const QString name = device->text(QStringLiteral("username"));
     const bool matches =
-        _secretMatches(pin, device->text(QStringLiteral("pin_salt")), device->integer(QStringLiteral("pin_iterations")),
-                       device->text(QStringLiteral("pin_hash")));
+        secretMatches(pin, device->text(QStringLiteral("pin_salt")), device->integer(QStringLiteral("pin_iterations")),
+                      device->text(QStringLiteral("pin_hash")));
     const std::int64_t failures = matches ? 0 : device->integer(QStringLiteral("failed_pins")) + 1;
     const QString now = utcNow();
     transaction([&] {
@@ -89,7 +90,6 @@ bool Store::unlockWithPin(const QString& token, const QString& pin) {
     });
     if (!matches) return false;
     _setSignedIn(account, name, device->text(QStringLiteral("role")));
-    accountsExist = true;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "store/key_vault.h"
+#include "platform/wording.h"
 
 #include "platform/data_protection.h"
 #include "store/errors.h"
@@ -47,8 +48,8 @@ QByteArray dataProtection(bool protect, const QByteArray& input) {
         throw InternalError(QString::fromUtf8(error.what()));
     }
     if (!output) {
-        throw FileSystemError(protect ? QStringLiteral("Windows could not protect the database key.")
-                                      : QStringLiteral("Windows could not unlock the database key for this user."));
+        throw FileSystemError(
+            QString::fromUtf8(protect ? platform::wording::keyNotProtected() : platform::wording::keyNotUnlocked()));
     }
     return fromPlatformBytes(*output);
 }

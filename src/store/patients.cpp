@@ -1,5 +1,7 @@
 #include "store/duplicate.h"
+#include "store/formatters.h"
 #include "store/json_text.h"
+#include "store/permissions.h"
 #include "store/store.h"
 
 #include <QRegularExpression>
@@ -9,9 +11,6 @@ namespace qb {
 
 namespace {
 
-const QString kRead = QStringLiteral("patients.read");
-const QString kWrite = QStringLiteral("patients.write");
-
 // Surrounding white space removed, every inner run of it one space.
 QString normalisedName(const QString& name) { return name.simplified(); }
 
@@ -19,7 +18,6 @@ QString normalisedName(const QString& name) { return name.simplified(); }
 bool validBirthDate(const QString& dob) { return validDate(dob) && dob <= localToday(); }
 
 // The file number as the register shows it: at least five digits.
-QString paddedFile(Id file) { return QString::number(file).rightJustified(5, QLatin1Char('0')); }
 
 // The replaced values as one compact JSON object, keys in column order.
 QString revisionJson(const std::vector<std::pair<QString, Value>>& replaced) {
@@ -33,21 +31,18 @@ QString revisionJson(const std::vector<std::pair<QString, Value>>& replaced) {
 
 }  // namespace
 
-Id Store::registerPatient(Id practice, const QString& name, const QString& dob, const QString& phone,
-                          const QString& address, const QString& communicationChoices, const QString& emergencyContact,
-                          const QString& identityNumber, const QString& identityType, const QString& preferredLanguage,
-                          bool provisional, bool separateFile) {
+Id Store::registerPatient(Id practice, const PatientDetails& details, bool separateFile) {
     return transaction([&] {
-        requirePermission(kWrite, practice);
-        QString fullName = normalisedName(name);
-        if (fullName.isEmpty() || fullName.size() > 100 || phone.size() > 30 || !validBirthDate(dob))
+        requirePermission(permission::patientsWrite, practice);
+        QString fullName = normalisedName(details.name);
+        if (fullName.isEmpty() || fullName.size() > 100 || details.phone.size() > 30 || !validBirthDate(details.dob))
             throw UserError(QStringLiteral("Check the name and date of birth (YYYY-MM-DD)."));
-        QString identity = identityNumber.trimmed();
+        QString identity = details.identityNumber.trimmed();
         if (!separateFile) {
             auto match = database.one(QStringLiteral("SELECT file FROM patients WHERE practice=?1 AND "
                                                      "((name=?2 COLLATE NOCASE AND dob=?3) OR (?4<>'' AND "
                                                      "identity_number=?4)) ORDER BY file LIMIT 1"),
-                                      {practice, fullName, dob, identity});
+                                      {practice, fullName, details.dob, identity});
             if (match) throw Duplicate(match->integer(QStringLiteral("file")));
         }
         Id file =
@@ -57,15 +52,16 @@ Id Store::registerPatient(Id practice, const QString& name, const QString& dob, 
             QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone,identity_number,identity_type,"
                            "address,emergency_contact,preferred_language,communication_choices,provisional) "
                            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {practice, file, fullName, dob, phone.trimmed(), identity, identityType.trimmed(), address.trimmed(),
-             emergencyContact.trimmed(), preferredLanguage.trimmed(), communicationChoices.trimmed(), provisional});
+            {practice, file, fullName, details.dob, details.phone.trimmed(), identity, details.identityType.trimmed(),
+             details.address.trimmed(), details.emergencyContact.trimmed(), details.preferredLanguage.trimmed(),
+             details.communicationChoices.trimmed(), details.provisional});
         _audit(practice, QStringLiteral("registered"), QStringLiteral("patient"), file);
         return file;
     });
 }
 
 Rows Store::patients(Id practice, const QString& query) {
-    requirePermission(kRead, practice);
+    requirePermission(permission::patientsRead, practice);
     QString text = query.trimmed();
     // instr() takes the typed text literally, wildcards and all, at any length; lower() folds ASCII letters only.
     // A file number shows only digits, so other text skips formatting every file number.
@@ -81,7 +77,7 @@ Rows Store::patients(Id practice, const QString& query) {
 }
 
 Row Store::patient(Id practice, Id file) {
-    requirePermission(kRead, practice);
+    requirePermission(permission::patientsRead, practice);
     auto row = database.one(QStringLiteral("SELECT * FROM patients WHERE practice=? AND file=?"), {practice, file});
     if (!row) throw UserError(QStringLiteral("Patient was not found in this practice."));
     return *row;
@@ -92,37 +88,35 @@ void Store::_requirePatient(Id practice, Id file) {
         throw UserError(QStringLiteral("Patient file was not found in this practice."));
 }
 
-void Store::updatePatient(Id practice, Id file, const QString& name, const QString& dob, const QString& phone,
-                          const QString& identityNumber, const QString& identityType, const QString& address,
-                          const QString& emergencyContact, const QString& preferredLanguage,
-                          const QString& communicationChoices, bool provisional) {
+void Store::updatePatient(Id practice, Id file, const PatientDetails& details) {
     transaction([&] {
-        requirePermission(kWrite, practice);
+        requirePermission(permission::patientsWrite, practice);
         Row current = patient(practice, file);
-        QString fullName = normalisedName(name), phoneText = phone.trimmed(), identity = identityNumber.trimmed(),
-                addressText = address.trimmed(), contact = emergencyContact.trimmed();
+        QString fullName = normalisedName(details.name), phoneText = details.phone.trimmed(),
+                identity = details.identityNumber.trimmed(), addressText = details.address.trimmed(),
+                contact = details.emergencyContact.trimmed();
         if (fullName.isEmpty() || fullName.size() > 100 || phoneText.size() > 30 || addressText.size() > 300 ||
-            contact.size() > 200 || identity.size() > 40 || !validBirthDate(dob))
+            contact.size() > 200 || identity.size() > 40 || !validBirthDate(details.dob))
             throw UserError(QStringLiteral("Check the name, date of birth (YYYY-MM-DD) and field lengths."));
         if (!identity.isEmpty()) {
             auto clash = database.one(QStringLiteral("SELECT file FROM patients WHERE practice=? AND "
                                                      "identity_number=? AND file<>? ORDER BY file LIMIT 1"),
                                       {practice, identity, file});
             if (clash)
-                throw UserError(QStringLiteral("File ") + paddedFile(clash->integer(QStringLiteral("file"))) +
+                throw UserError(QStringLiteral("File ") + fileNo(clash->integer(QStringLiteral("file"))) +
                                 QStringLiteral(" already uses this ID number. Review both files before changing it."));
         }
         const std::array<std::pair<QString, Value>, 10> next{{
             {QStringLiteral("name"), fullName},
-            {QStringLiteral("dob"), dob},
+            {QStringLiteral("dob"), details.dob},
             {QStringLiteral("phone"), phoneText},
             {QStringLiteral("identity_number"), identity},
-            {QStringLiteral("identity_type"), identityType.trimmed()},
+            {QStringLiteral("identity_type"), details.identityType.trimmed()},
             {QStringLiteral("address"), addressText},
             {QStringLiteral("emergency_contact"), contact},
-            {QStringLiteral("preferred_language"), preferredLanguage.trimmed()},
-            {QStringLiteral("communication_choices"), communicationChoices.trimmed()},
-            {QStringLiteral("provisional"), provisional},
+            {QStringLiteral("preferred_language"), details.preferredLanguage.trimmed()},
+            {QStringLiteral("communication_choices"), details.communicationChoices.trimmed()},
+            {QStringLiteral("provisional"), details.provisional},
         }};
         std::vector<std::pair<QString, Value>> replaced;
         Params values;
@@ -144,7 +138,7 @@ void Store::updatePatient(Id practice, Id file, const QString& name, const QStri
 }
 
 Rows Store::patientRevisions(Id practice, Id file) {
-    requirePermission(kRead, practice);
+    requirePermission(permission::patientsRead, practice);
     return database.rows(QStringLiteral("SELECT * FROM patient_revisions WHERE practice=? AND file=? ORDER BY id DESC"),
                          {practice, file});
 }

@@ -1,4 +1,5 @@
 #include "store/default_appointment_types.h"
+#include "store/permissions.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -7,9 +8,6 @@
 namespace qb {
 
 namespace {
-
-const QString kManage = QStringLiteral("practice.manage");
-const QString kAppointments = QStringLiteral("appointments");
 
 bool activeBranch(Database& db, Id practice, Id branch) {
     return db.one(QStringLiteral("SELECT 1 FROM branches WHERE id=? AND practice=? AND active=1"), {branch, practice})
@@ -60,7 +58,7 @@ void recordRegistration(Database& db, Id practice, Id practitioner, const QStrin
 
 Id Store::addPractice(const QString& name) {
     return transaction([&] {
-        requirePermission(kManage);
+        requirePermission(permission::practiceManage);
         QString trimmed = name.trimmed();
         if (trimmed.isEmpty() || name.size() > 80) throw UserError(QStringLiteral("Enter a practice name."));
         database.run(QStringLiteral("INSERT INTO practices(name) VALUES(?)"), {trimmed});
@@ -69,8 +67,9 @@ Id Store::addPractice(const QString& name) {
         Statement types = database.prepare(
             QStringLiteral("INSERT OR IGNORE INTO appointment_types(practice,name,duration_minutes) VALUES(?,?,?)"));
         for (const auto& type : kDefaultAppointmentTypes) types.run({id, type.name, type.durationMinutes});
-        if (signedIn() && role == QLatin1String("Administrator"))
-            database.run(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"), {*userId, id});
+        if (signedIn() && role() == QString(role::administrator))
+            database.run(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"),
+                         {*userId(), id});
         _audit(id, QStringLiteral("created"), QStringLiteral("practice"), id);
         return id;
     });
@@ -78,7 +77,7 @@ Id Store::addPractice(const QString& name) {
 
 Id Store::addBranch(Id practice, const QString& name, const QString& address, const QString& phone) {
     return transaction([&] {
-        requirePermission(kManage, practice);
+        requirePermission(permission::practiceManage, practice);
         QString n = name.trimmed(), a = address.trimmed(), p = phone.trimmed();
         if (n.isEmpty() || n.size() > 100 || a.size() > 300 || p.size() > 30)
             throw UserError(QStringLiteral("Check the branch name and contact details."));
@@ -99,7 +98,7 @@ Id Store::addBranch(Id practice, const QString& name, const QString& address, co
 
 Id Store::addRoom(Id practice, Id branch, const QString& name) {
     return transaction([&] {
-        requirePermission(kManage, practice);
+        requirePermission(permission::practiceManage, practice);
         QString n = name.trimmed();
         if (n.isEmpty() || n.size() > 80 || !activeBranch(database, practice, branch))
             throw UserError(QStringLiteral("Check the room name and branch."));
@@ -113,7 +112,7 @@ Id Store::addRoom(Id practice, Id branch, const QString& name) {
 
 void Store::saveBranchWeek(Id practice, Id branch, const std::vector<BranchDayHours>& week) {
     transaction([&] {
-        requirePermission(kManage, practice);
+        requirePermission(permission::practiceManage, practice);
         if (!validWeek(week) || !activeBranch(database, practice, branch))
             throw UserError(QStringLiteral("Check all seven opening-hour entries and branch."));
         Statement save = database.prepare(
@@ -125,32 +124,31 @@ void Store::saveBranchWeek(Id practice, Id branch, const std::vector<BranchDayHo
     });
 }
 
-Id Store::savePractitioner(Id practice, Id branch, const QString& displayName, const QString& discipline,
-                           const QString& registrationNumber, const QString& pcnsNumber, const QString& groupNumber,
-                           const QString& effectiveDate, std::optional<Id> practitionerId) {
+Id Store::savePractitioner(Id practice, const PractitionerDetails& details, std::optional<Id> practitionerId) {
     return transaction([&] {
-        requirePermission(kManage, practice);
-        QString name = displayName.trimmed(), field = discipline.trimmed(), registration = registrationNumber.trimmed(),
-                pcns = pcnsNumber.trimmed(), group = groupNumber.trimmed();
+        requirePermission(permission::practiceManage, practice);
+        QString name = details.displayName.trimmed(), field = details.discipline.trimmed(),
+                registration = details.registrationNumber.trimmed(), pcns = details.pcnsNumber.trimmed(),
+                group = details.groupNumber.trimmed();
         bool valid = !name.isEmpty() && name.size() <= 120 && !field.isEmpty() && field.size() <= 100 &&
-                     !registration.isEmpty() && registration.size() <= 80 && validDate(effectiveDate) &&
-                     pcns.size() <= 80 && group.size() <= 80 && activeBranch(database, practice, branch);
+                     !registration.isEmpty() && registration.size() <= 80 && validDate(details.effectiveDate) &&
+                     pcns.size() <= 80 && group.size() <= 80 && activeBranch(database, practice, details.branch);
         if (!valid) throw UserError(QStringLiteral("Check the practitioner, registration and branch details."));
         Id id;
         if (!practitionerId) {
             database.run(QStringLiteral("INSERT INTO practitioners(practice,branch_id,display_name,discipline,"
                                         "registration_number,pcns_number,group_number,active) VALUES(?,?,?,?,?,?,?,1)"),
-                         {practice, branch, name, field, registration, pcns, group});
+                         {practice, details.branch, name, field, registration, pcns, group});
             id = database.lastInsertRowId();
         } else {
             id = *practitionerId;
             auto changed = database.run(
                 QStringLiteral("UPDATE practitioners SET branch_id=?,display_name=?,discipline=?,registration_number=?,"
                                "pcns_number=?,group_number=? WHERE id=? AND practice=? AND active=1"),
-                {branch, name, field, registration, pcns, group, id, practice});
+                {details.branch, name, field, registration, pcns, group, id, practice});
             if (changed == 0) throw UserError(QStringLiteral("Practitioner was not found."));
         }
-        recordRegistration(database, practice, id, registration, pcns, group, effectiveDate);
+        recordRegistration(database, practice, id, registration, pcns, group, details.effectiveDate);
         _audit(practice, practitionerId ? QStringLiteral("updated") : QStringLiteral("created"),
                QStringLiteral("practitioner"), id);
         return id;
@@ -158,20 +156,20 @@ Id Store::savePractitioner(Id practice, Id branch, const QString& displayName, c
 }
 
 Rows Store::branches(Id practice) {
-    requirePermission(kAppointments, practice);
+    requirePermission(permission::appointments, practice);
     return database.rows(QStringLiteral("SELECT * FROM branches WHERE practice=? AND active=1 ORDER BY name"),
                          {practice});
 }
 
 Rows Store::rooms(Id practice, std::optional<Id> branch) {
-    requirePermission(kAppointments, practice);
+    requirePermission(permission::appointments, practice);
     return database.rows(QStringLiteral("SELECT * FROM rooms WHERE practice=?1 AND active=1 "
                                         "AND (?2 IS NULL OR branch_id=?2) ORDER BY name"),
                          {practice, branch});
 }
 
 Rows Store::practitioners(Id practice, std::optional<Id> branch) {
-    requirePermission(kAppointments, practice);
+    requirePermission(permission::appointments, practice);
     return database.rows(QStringLiteral("SELECT * FROM practitioners WHERE practice=?1 AND active=1 "
                                         "AND (?2 IS NULL OR branch_id=?2) ORDER BY display_name"),
                          {practice, branch});
@@ -180,24 +178,24 @@ Rows Store::practitioners(Id practice, std::optional<Id> branch) {
 Rows Store::branchHours(Id branch) {
     auto owner = database.one(QStringLiteral("SELECT practice FROM branches WHERE id=?"), {branch});
     if (!owner) return {};
-    requirePermission(kManage, owner->integer(QStringLiteral("practice")));
+    requirePermission(permission::practiceManage, owner->integer(QStringLiteral("practice")));
     return database.rows(QStringLiteral("SELECT * FROM branch_hours WHERE branch_id=? ORDER BY weekday"), {branch});
 }
 
 Rows Store::branchesForSetup(Id practice) {
-    requirePermission(kManage, practice);
+    requirePermission(permission::practiceManage, practice);
     return database.rows(QStringLiteral("SELECT * FROM branches WHERE practice=? ORDER BY name"), {practice});
 }
 
 Rows Store::roomsForSetup(Id practice) {
-    requirePermission(kManage, practice);
+    requirePermission(permission::practiceManage, practice);
     return database.rows(QStringLiteral("SELECT r.*,b.name AS branch_name FROM rooms r JOIN branches b "
                                         "ON b.id=r.branch_id WHERE r.practice=? AND r.active=1 ORDER BY b.name,r.name"),
                          {practice});
 }
 
 Rows Store::practitionersForSetup(Id practice) {
-    requirePermission(kManage, practice);
+    requirePermission(permission::practiceManage, practice);
     return database.rows(
         QStringLiteral("SELECT p.*,b.name AS branch_name,(SELECT valid_from FROM practitioner_registrations r "
                        "WHERE r.practitioner_id=p.id AND r.valid_to IS NULL ORDER BY r.valid_from DESC LIMIT 1) "

@@ -1,5 +1,7 @@
 #include "store/store.h"
 
+#include "store/permissions.h"
+
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -11,18 +13,12 @@ namespace qb {
 namespace {
 
 const QHash<QString, QSet<QString>>& roleMap() {
+    using namespace permission;
     static const QHash<QString, QSet<QString>> map{
-        {QStringLiteral("Reception"),
-         {QStringLiteral("patients.read"), QStringLiteral("patients.write"), QStringLiteral("appointments"),
-          QStringLiteral("coverage.read"), QStringLiteral("coverage.write"), QStringLiteral("disclosure.request")}},
-        {QStringLiteral("Clinician"),
-         {QStringLiteral("patients.read"), QStringLiteral("appointments"), QStringLiteral("clinical"),
-          QStringLiteral("disclosure.request"), QStringLiteral("disclosure.review"),
-          QStringLiteral("disclosure.read")}},
-        {QStringLiteral("Billing"),
-         {QStringLiteral("patients.read"), QStringLiteral("finance"), QStringLiteral("coverage.read"),
-          QStringLiteral("coverage.write"), QStringLiteral("claims"), QStringLiteral("codes"),
-          QStringLiteral("audit")}},
+        {role::reception, {patientsRead, patientsWrite, appointments, coverageRead, coverageWrite, disclosureRequest}},
+        {role::clinician,
+         {patientsRead, permission::appointments, clinical, disclosureRequest, disclosureReview, disclosureRead}},
+        {role::billing, {patientsRead, finance, coverageRead, coverageWrite, claims, codes, audit}},
     };
     return map;
 }
@@ -39,22 +35,25 @@ void insertAuditEvent(Database& db, std::optional<Id> practice, const QString& a
 Store::Store(Database db, QString key, StoreOptions storeOptions)
     : database(std::move(db)), databaseKey(std::move(key)), options(storeOptions) {
     _runSchemaSequence();
-    accountsExist = accountCount() > 0;
+    _accountsExist = accountCount() > 0;
 }
 
-QString Store::actor() const { return username.value_or(QStringLiteral("workstation")); }
+QString Store::actor() const { return username().value_or(QStringLiteral("workstation")); }
+
+std::optional<Id> Store::userId() const { return _session ? std::optional<Id>(_session->userId) : std::nullopt; }
+
+std::optional<QString> Store::username() const {
+    return _session ? std::optional<QString>(_session->username) : std::nullopt;
+}
+
+std::optional<QString> Store::role() const { return _session ? std::optional<QString>(_session->role) : std::nullopt; }
 
 void Store::_setSignedIn(Id id, const QString& name, const QString& accountRole) {
-    userId = id;
-    username = name;
-    role = accountRole;
+    _session = Session{id, name, accountRole};
+    _accountsExist = true;
 }
 
-void Store::_clearSignedIn() {
-    userId.reset();
-    username.reset();
-    role.reset();
-}
+void Store::_clearSignedIn() { _session.reset(); }
 
 void Store::_audit(std::optional<Id> practice, const QString& action, const QString& entity, const Value& entityId) {
     insertAuditEvent(database, practice, actor(), action, entity, entityId.text());
@@ -64,18 +63,18 @@ void Store::_auditAs(const QString& actorName, const QString& action, const QStr
     insertAuditEvent(database, std::nullopt, actorName, action, entity, entityId.text());
 }
 
-bool Store::_isRole(const QString& name) { return name == QLatin1String("Administrator") || roleMap().contains(name); }
+bool Store::_isRole(const QString& name) { return name == role::administrator || roleMap().contains(name); }
 
 bool Store::can(const QString& permission) const {
-    if (!accountsExist) return true;
-    if (!role) return false;
-    if (*role == QLatin1String("Administrator")) return true;
-    auto it = roleMap().constFind(*role);
+    if (!_accountsExist) return true;
+    if (!_session) return false;
+    if (_session->role == role::administrator) return true;
+    auto it = roleMap().constFind(_session->role);
     return it != roleMap().constEnd() && it->contains(permission);
 }
 
 void Store::requirePermission(const QString& permission, std::optional<Id> practice) {
-    if (!accountsExist) return;
+    if (!_accountsExist) return;
     if (!signedIn() || !can(permission)) {
         _recordDeniedAccess(permission, practice);
         throw UserError(QStringLiteral("Your local account does not have access to this action."));
@@ -91,30 +90,31 @@ void Store::requirePermission(const QString& permission, std::optional<Id> pract
 void Store::_recordDeniedAccess(const QString& permission, std::optional<Id> practice) {
     if (!practice) return;
     if (!database.one(QStringLiteral("SELECT 1 FROM practices WHERE id=?"), {*practice})) return;
-    insertAuditEvent(database, *practice, username.value_or(QStringLiteral("anonymous")), QStringLiteral("denied"),
+    insertAuditEvent(database, *practice, username().value_or(QStringLiteral("anonymous")), QStringLiteral("denied"),
                      QStringLiteral("access:") + permission, QString());
 }
 
 std::vector<Id> Store::activePractices() {
     std::vector<Id> ids;
-    if (!userId) return ids;
-    for (const Row& row : database.rows(
-             QStringLiteral("SELECT practice_id FROM user_practices WHERE user_id=? ORDER BY practice_id"), {*userId}))
+    if (!_session) return ids;
+    for (const Row& row :
+         database.rows(QStringLiteral("SELECT practice_id FROM user_practices WHERE user_id=? ORDER BY practice_id"),
+                       {_session->userId}))
         ids.push_back(row.integer(QStringLiteral("practice_id")));
     return ids;
 }
 
 Rows Store::practices() {
-    if (accountsExist && userId) {
+    if (_accountsExist && _session) {
         return database.rows(QStringLiteral("SELECT p.* FROM practices p JOIN user_practices up ON up.practice_id=p.id "
                                             "WHERE up.user_id=? ORDER BY p.id"),
-                             {*userId});
+                             {_session->userId});
     }
     return database.rows(QStringLiteral("SELECT * FROM practices ORDER BY id"));
 }
 
 Rows Store::auditTrail(Id practice) {
-    requirePermission(QStringLiteral("audit"), practice);
+    requirePermission(permission::audit, practice);
     return database.rows(QStringLiteral("SELECT * FROM audit_events WHERE practice=? ORDER BY id DESC LIMIT 200"),
                          {practice});
 }

@@ -29,6 +29,31 @@ struct BranchDayHours {
     std::optional<int> closesMinute;
 };
 
+// What registration and correction write of one patient file, in the order of the patients table.
+struct PatientDetails {
+    QString name{};
+    QString dob{};
+    QString phone{};
+    QString identityNumber{};
+    QString identityType{};
+    QString address{};
+    QString emergencyContact{};
+    QString preferredLanguage{};
+    QString communicationChoices{};
+    bool provisional = false;
+};
+
+// A practitioner's branch and the numbers that take effect on effectiveDate (YYYY-MM-DD).
+struct PractitionerDetails {
+    Id branch = 0;
+    QString displayName{};
+    QString discipline{};
+    QString registrationNumber{};
+    QString pcnsNumber{};
+    QString groupNumber{};
+    QString effectiveDate{};
+};
+
 // The single owner of the practice database connection, the signed-in account and the database key.
 // Every data operation passes its permission gate, runs its writes in one transaction and audits them.
 class Store {
@@ -37,11 +62,65 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // ===== Operations =====
+
+    // --- accounts ---
+    std::int64_t accountCount();
+    // False for a wrong passphrase, an unknown or inactive name, over-long input or a locked-out name.
+    bool signIn(const QString& name, const QString& passphrase);
+    // Nobody is signed in afterwards, also when the sign-out cannot be recorded (then the failure is raised).
+    void signOut();
+    bool mustChangePassword();
+    void setupFirstAdministrator(const QString& name, const QString& passphrase);
+    void changeOwnPassword(const QString& current, const QString& replacement);
+    Rows localUsers();
+    void addLocalUser(const QString& name, const QString& passphrase, const QString& accountRole,
+                      const std::vector<Id>& practiceIds);
+    void setLocalUserActive(Id account, bool active);
+    void resetLocalUserPassword(Id account, const QString& passphrase);
+    QString revealRecoveryKey(const QString& passphrase);
+    // Works at the sign-in gate; nobody is signed in afterwards.
+    void resetPasswordWithRecoveryKey(const QString& name, const QString& code, const QString& replacement);
+
+    // --- devices ---
+    // Returns the new device token; only its digest is stored.
+    QString rememberDevice(const QString& pin);
+    // Never raises for a wrong PIN; the fifth wrong PIN in a row revokes the workstation.
+    bool unlockWithPin(const QString& token, const QString& pin);
+    std::optional<QString> rememberedUsername(const QString& token);
+    void forgetDevice(const QString& token);
+
+    // --- practice structure ---
+    std::vector<Id> activePractices();
+    Rows practices();
+    Rows auditTrail(Id practice);
+    Id addPractice(const QString& name);
+    Id addBranch(Id practice, const QString& name, const QString& address, const QString& phone);
+    Id addRoom(Id practice, Id branch, const QString& name);
+    void saveBranchWeek(Id practice, Id branch, const std::vector<BranchDayHours>& week);
+    // Adds a practitioner when no id is given.
+    Id savePractitioner(Id practice, const PractitionerDetails& details,
+                        std::optional<Id> practitionerId = std::nullopt);
+    Rows branches(Id practice);
+    Rows rooms(Id practice, std::optional<Id> branch = std::nullopt);
+    Rows practitioners(Id practice, std::optional<Id> branch = std::nullopt);
+    Rows branchHours(Id branch);
+    Rows branchesForSetup(Id practice);
+    Rows roomsForSetup(Id practice);
+    Rows practitionersForSetup(Id practice);
+
+    // --- patients ---
+    // Returns the new file number; raises Duplicate (store/duplicate.h) unless separateFile is set.
+    Id registerPatient(Id practice, const PatientDetails& details, bool separateFile);
+    // At most 200 files, highest file number first.
+    Rows patients(Id practice, const QString& query);
+    Row patient(Id practice, Id file);
+    void updatePatient(Id practice, Id file, const PatientDetails& details);
+    Rows patientRevisions(Id practice, Id file);
+
+    // ===== Machinery the operation classes of every area borrow =====
+
     Database database;
-    std::optional<Id> userId;
-    std::optional<QString> username;
-    std::optional<QString> role;
-    bool accountsExist = false;
     const QString databaseKey;
     const StoreOptions options;
 
@@ -49,19 +128,30 @@ public:
     template <class Body>
     auto transaction(Body&& body) -> std::invoke_result_t<Body&>;
 
-    void _audit(std::optional<Id> practice, const QString& action, const QString& entity, const Value& entityId = {});
     bool can(const QString& permission) const;
     void requirePermission(const QString& permission, std::optional<Id> practice = std::nullopt);
-    void _recordDeniedAccess(const QString& permission, std::optional<Id> practice);
-    std::vector<Id> activePractices();
-    Rows practices();
-    Rows auditTrail(Id practice);
+    void _audit(std::optional<Id> practice, const QString& action, const QString& entity, const Value& entityId = {});
+    void _requirePatient(Id practice, Id file);
 
+    // The session: set together by sign-in, cleared together by sign-out.
+    bool signedIn() const { return _session.has_value(); }
+    std::optional<Id> userId() const;
+    std::optional<QString> username() const;
+    std::optional<QString> role() const;
+    bool accountsExist() const { return _accountsExist; }
     // Who acted, for text columns such as actor and created_by.
     QString actor() const;
-    bool signedIn() const { return userId.has_value(); }
+
+private:
+    struct Session {
+        Id userId;
+        QString username;
+        QString role;
+    };
+
     void _setSignedIn(Id id, const QString& name, const QString& accountRole);
     void _clearSignedIn();
+    void _recordDeniedAccess(const QString& permission, std::optional<Id> practice);
 
     // --- schema ---
     // Creates what is missing and migrates an older database; run by the constructor at every open.
@@ -79,96 +169,31 @@ public:
     void _ensureDayEndSchema();
     // One ix_fk_ index per foreign key whose first column no index or primary key leads with.
     void _ensureLookupIndexes();
-    // --- end schema ---
 
     // --- accounts ---
-    std::int64_t accountCount();
-    // False for a wrong passphrase, an unknown or inactive name, over-long input or a locked-out name.
-    bool signIn(const QString& name, const QString& passphrase);
-    void signOut();
-    bool mustChangePassword();
-    void setupFirstAdministrator(const QString& name, const QString& passphrase);
-    void changeOwnPassword(const QString& current, const QString& replacement);
-    Rows localUsers();
-    void addLocalUser(const QString& name, const QString& passphrase, const QString& accountRole,
-                      const std::vector<Id>& practiceIds);
-    void setLocalUserActive(Id account, bool active);
-    void resetLocalUserPassword(Id account, const QString& passphrase);
-    QString revealRecoveryKey(const QString& passphrase);
-    // Works at the sign-in gate; nobody is signed in afterwards.
-    void resetPasswordWithRecoveryKey(const QString& name, const QString& code, const QString& replacement);
-
-    static void _checkPassphrase(const QString& name, const QString& passphrase);
-    // Administrator or one of the roles of the permission map.
-    static bool _isRole(const QString& name);
     // Always derives a key, with the decoy salt when there is no account, so every answer costs the same.
     bool _passwordMatches(const std::optional<Row>& account, const QString& passphrase);
     void _storePassword(Id account, const QString& passphrase, bool temporary = false);
-    std::int64_t _recentSignInFailures(const QString& name);
     static const QByteArray& _decoySalt();
-    static QByteArray _newSalt();
-    // A new salt and the hash of a passphrase or PIN at this Store's work factor, both as base64.
-    struct SecretHash {
-        QString salt;
-        QString hash;
-    };
-    SecretHash _hashSecret(const QString& secret);
-    // Constant-time comparison: no early exit on the first differing byte.
-    static bool _sameSecret(const QByteArray& a, const QByteArray& b);
-    // Whether the secret derives, with the stored base64 salt and work factor, to the stored base64 hash.
-    static bool _secretMatches(const QString& secret, const QString& salt, std::int64_t iterations,
-                               const QString& hash);
     // Appends an audit event under another actor's name without signing that actor in.
     void _auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId);
-    // --- end accounts ---
 
     // --- devices ---
-    // Returns the new device token; only its digest is stored.
-    QString rememberDevice(const QString& pin);
-    // Never raises for a wrong PIN; the fifth wrong PIN in a row revokes the workstation.
-    bool unlockWithPin(const QString& token, const QString& pin);
-    std::optional<QString> rememberedUsername(const QString& token);
-    void forgetDevice(const QString& token);
     std::optional<Row> _rememberedDevice(const QString& token);
-    static QString _tokenHash(const QString& token);
-    static void _checkPin(const QString& pin);
     void _revokeRememberedDevices(Id account);
-    // --- end devices ---
 
-    // --- practice structure ---
-    Id addPractice(const QString& name);
-    Id addBranch(Id practice, const QString& name, const QString& address, const QString& phone);
-    Id addRoom(Id practice, Id branch, const QString& name);
-    void saveBranchWeek(Id practice, Id branch, const std::vector<BranchDayHours>& week);
-    // Adds a practitioner when no id is given; the numbers take effect on effectiveDate (YYYY-MM-DD).
-    Id savePractitioner(Id practice, Id branch, const QString& displayName, const QString& discipline,
-                        const QString& registrationNumber, const QString& pcnsNumber, const QString& groupNumber,
-                        const QString& effectiveDate, std::optional<Id> practitionerId = std::nullopt);
-    Rows branches(Id practice);
-    Rows rooms(Id practice, std::optional<Id> branch = std::nullopt);
-    Rows practitioners(Id practice, std::optional<Id> branch = std::nullopt);
-    Rows branchHours(Id branch);
-    Rows branchesForSetup(Id practice);
-    Rows roomsForSetup(Id practice);
-    Rows practitionersForSetup(Id practice);
-    // --- end practice structure ---
+    static void _checkPassphrase(const QString& name, const QString& passphrase);
+    static void _checkPin(const QString& pin);
+    // Administrator or one of the roles of the permission map.
+    static bool _isRole(const QString& name);
+    static QString _tokenHash(const QString& token);
+    std::int64_t _recentSignInFailures(const QString& name);
 
-    // --- patients ---
-    // Returns the new file number; raises Duplicate (store/duplicate.h) unless separateFile is set.
-    Id registerPatient(Id practice, const QString& name, const QString& dob, const QString& phone,
-                       const QString& address, const QString& communicationChoices, const QString& emergencyContact,
-                       const QString& identityNumber, const QString& identityType, const QString& preferredLanguage,
-                       bool provisional, bool separateFile);
-    // At most 200 files, highest file number first.
-    Rows patients(Id practice, const QString& query);
-    Row patient(Id practice, Id file);
-    void _requirePatient(Id practice, Id file);
-    void updatePatient(Id practice, Id file, const QString& name, const QString& dob, const QString& phone,
-                       const QString& identityNumber, const QString& identityType, const QString& address,
-                       const QString& emergencyContact, const QString& preferredLanguage,
-                       const QString& communicationChoices, bool provisional);
-    Rows patientRevisions(Id practice, Id file);
-    // --- end patients ---
+    std::optional<Session> _session;
+    bool _accountsExist = false;
+
+    // Tests reach the private rules through this one door (tests/support/store_probe.h).
+    friend struct StoreProbe;
 };
 
 // True only for a real calendar date written exactly as YYYY-MM-DD.

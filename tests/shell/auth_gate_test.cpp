@@ -1,8 +1,10 @@
 #include "shell/auth_gate.h"
-#include "shell/theme.h"
+#include "platform/wording.h"
 #include "store/device_memory.h"
 #include "store/key_vault.h"
 #include "support/accounts_fixture.h"
+#include "support/screen_test.h"
+#include "ui/theme.h"
 #include "update/update_controller.h"
 
 #include <gtest/gtest.h>
@@ -40,63 +42,27 @@ protected:
     AuthGate& gate() {
         if (!gateWidget) {
             gateWidget = std::make_unique<AuthGate>(*store, *devices, *updates);
-            gateWidget->resize(900, 760);
-            gateWidget->show();
-            QApplication::setActiveWindow(gateWidget.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(gateWidget.get()));
+            ScreenDriver::showActive(*gateWidget, 900, 760);
         }
         return *gateWidget;
     }
 
-    // Lets closed dialogs and replaced pages go, so that finding a widget finds the live one.
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
+    static void settle() { ScreenDriver::settle(); }
     template <class T>
     T* find(const QString& name, QWidget* within = nullptr) {
-        settle();
-        T* widget = (within ? within : &gate())->findChild<T*>(name);
-        EXPECT_NE(widget, nullptr) << name.toStdString();
-        return widget;
+        return screen.find<T>(name, within);
     }
-    bool has(const QString& name) {
-        settle();
-        return gate().findChild<QWidget*>(name) != nullptr;
-    }
-    void type(const QString& name, const QString& text, QWidget* within = nullptr) {
-        QLineEdit* field = find<QLineEdit>(name, within);
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
-    void click(const QString& name, QWidget* within = nullptr) {
-        QTest::mouseClick(find<QPushButton>(name, within), Qt::LeftButton);
-    }
-    QDialog* dialog(const QString& name) {
-        QDialog* open = find<QDialog>(name);
-        EXPECT_TRUE(open && open->isVisible()) << name.toStdString();
-        return open;
-    }
-    QString dialogError(QDialog* open) {
-        QLabel* error = find<QLabel>(QStringLiteral("dialogError"), open);
-        return error->isVisible() ? error->text() : QString();
-    }
+    bool has(const QString& name) { return screen.has(name); }
+    void type(const QString& name, const QString& text, QWidget* within = nullptr) { screen.type(name, text, within); }
+    void click(const QString& name, QWidget* within = nullptr) { screen.click(name, within); }
+    QDialog* dialog(const QString& name) { return screen.dialog(name); }
+    QString dialogError(QDialog* open) { return screen.label(QStringLiteral("dialogError"), open); }
     // What the message line shows; empty when there is no line.
-    QString message() {
-        QLabel* line = find<QLabel>(QStringLiteral("message"));
-        return line->isVisible() ? line->text() : QString();
-    }
+    QString message() { return screen.label(QStringLiteral("message")); }
     QString title() { return find<QLabel>(QStringLiteral("title"))->text(); }
-    QString text(const QString& name) { return find<QLineEdit>(name)->text(); }
+    QString text(const QString& name) { return screen.text(name); }
     bool workspaceShown() { return has(QStringLiteral("Workspace")); }
-    // The name of the widget that keys typed now would reach.
-    std::string focused() {
-        gate();
-        settle();
-        QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName().toStdString() : std::string();
-    }
+    std::string focused() { return screen.focused(); }
 
     void signInAtGate(const QString& name, const QString& passphrase, bool remember = false) {
         type(QStringLiteral("username"), name);
@@ -110,7 +76,7 @@ protected:
         store->signOut();
         EXPECT_TRUE(store->signIn(name, passphrase));
         const QString token = store->rememberDevice(pin);
-        devices->remember(*store->username, token);
+        devices->remember(*store->username(), token);
         store->signOut();
         return token;
     }
@@ -131,6 +97,7 @@ protected:
     std::unique_ptr<DeviceMemory> devices;
     std::unique_ptr<UpdateController> updates;
     std::unique_ptr<AuthGate> gateWidget;
+    ScreenDriver screen{[this] { return &gate(); }};
 };
 
 TEST_F(AuthGateTest, FirstAdministratorFormCreatesTheAdministratorAndOpensTheWorkspace) {
@@ -142,7 +109,7 @@ TEST_F(AuthGateTest, FirstAdministratorFormCreatesTheAdministratorAndOpensTheWor
     EXPECT_FALSE(has(QStringLiteral("forgotPassphrase")));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("submit"))->text(), QStringLiteral("Create administrator"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("footnote"))->text(),
-              QStringLiteral("Practice data on this PC is encrypted and unlocked only for this Windows account."));
+              QString::fromUtf8(platform::wording::dataLockedToAccount()));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("passphrase"))->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(rememberedNames().isEmpty());
 
@@ -155,8 +122,8 @@ TEST_F(AuthGateTest, FirstAdministratorFormCreatesTheAdministratorAndOpensTheWor
     type(QStringLiteral("passphrase"), adminPassphrase());
     QTest::keyClick(find<QLineEdit>(QStringLiteral("passphrase")), Qt::Key_Return);
     EXPECT_TRUE(workspaceShown());
-    EXPECT_EQ(store->username, QStringLiteral("admin"));
-    EXPECT_EQ(store->role, QStringLiteral("Administrator"));
+    EXPECT_EQ(store->username(), QStringLiteral("admin"));
+    EXPECT_EQ(store->role(), QStringLiteral("Administrator"));
     EXPECT_EQ(text(QStringLiteral("passphrase")), QString());
 }
 
@@ -176,7 +143,7 @@ TEST_F(AuthGateTest, WrongPassphraseKeepsBothFieldsAndTheRightOneOpensTheWorkspa
 
     signInAtGate(QStringLiteral("alice"), testPassphrase());
     EXPECT_TRUE(workspaceShown());
-    EXPECT_EQ(store->username, QStringLiteral("alice"));
+    EXPECT_EQ(store->username(), QStringLiteral("alice"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("message"))->text(), QString());
 
     // The workspace signs out itself and the gate shows its form again, without a message line.
@@ -226,7 +193,7 @@ TEST_F(AuthGateTest, TemporaryPassphraseMustBeReplacedBeforeTheWorkspaceOpens) {
     EXPECT_FALSE(workspaceShown());
     click(QStringLiteral("cancel"), dialog(QStringLiteral("offerPin")));
     EXPECT_TRUE(workspaceShown());
-    EXPECT_EQ(store->username, QStringLiteral("alice"));
+    EXPECT_EQ(store->username(), QStringLiteral("alice"));
     EXPECT_TRUE(rememberedNames().isEmpty());
 }
 
@@ -273,7 +240,7 @@ TEST_F(AuthGateTest, PinOfferRemembersThisPcAndTheNextSignOutShowsThePinForm) {
     type(QStringLiteral("pin"), kAdministratorPin);
     QTest::keyClick(find<QLineEdit>(QStringLiteral("pin")), Qt::Key_Return);
     EXPECT_TRUE(workspaceShown());
-    EXPECT_EQ(store->username, QStringLiteral("admin"));
+    EXPECT_EQ(store->username(), QStringLiteral("admin"));
     EXPECT_EQ(text(QStringLiteral("pin")), QString());
 }
 
@@ -352,7 +319,7 @@ TEST_F(AuthGateTest, ChoosingAChipUnlocksThatUserAndMovesThemToTheFront) {
     type(QStringLiteral("pin"), kAlicePin);
     click(QStringLiteral("unlock"));
     EXPECT_TRUE(workspaceShown());
-    EXPECT_EQ(store->username, QStringLiteral("alice"));
+    EXPECT_EQ(store->username(), QStringLiteral("alice"));
     EXPECT_EQ(rememberedNames(), (QStringList{QStringLiteral("alice"), QStringLiteral("admin")}));
 }
 
@@ -463,7 +430,7 @@ TEST_F(AuthGateTest, FailedDeviceFileWriteAfterAPinRevokesTheTokenAndStillOpensT
     click(QStringLiteral("confirm"), offer);
 
     EXPECT_TRUE(workspaceShown());
-    EXPECT_EQ(store->username, QStringLiteral("admin"));
+    EXPECT_EQ(store->username(), QStringLiteral("admin"));
     QLabel* shown = find<QLabel>(QStringLiteral("SnackBar"));
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->text().isEmpty());

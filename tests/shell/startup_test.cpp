@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "platform/wording.h"
 #include "shell/app_main.h"
 #include "shell/auth_gate.h"
 #include "shell/key_recovery.h"
@@ -13,7 +14,7 @@
 namespace qb {
 namespace {
 
-const QString kFailure = QStringLiteral("Unable to open local practice data. Check Windows folder access and restart.");
+const QString kFailure = QString::fromUtf8(platform::wording::startFailure());
 
 class Startup : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 #include "store/kdf.h"
 #include "store/key_vault.h"
+#include "store/secrets.h"
 #include "support/accounts_fixture.h"
+#include "support/store_probe.h"
 
 #include <gmock/gmock.h>
 
@@ -48,7 +50,7 @@ TEST(PassphraseRule, RefusesShortLongUsernameLikeAndRepeatedPassphrases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.username.toStdString() + " / " + c.passphrase.left(20).toStdString());
         try {
-            Store::_checkPassphrase(c.username, c.passphrase);
+            StoreProbe::checkPassphrase(c.username, c.passphrase);
             EXPECT_TRUE(c.refusal.isEmpty());
         } catch (const UserError& error) {
             EXPECT_EQ(error.message(), c.refusal);
@@ -56,40 +58,23 @@ TEST(PassphraseRule, RefusesShortLongUsernameLikeAndRepeatedPassphrases) {
     }
 }
 
-TEST(SameSecret, MatchesOnlyTheSameBytesAtTheSameLength) {
-    const QByteArray secret = QByteArrayLiteral("0123456789abcdef");
-    const std::vector<std::pair<QByteArray, bool>> cases{
-        {secret, true},
-        {QByteArrayLiteral("x123456789abcdef"), false},
-        {QByteArrayLiteral("0123456789abcdex"), false},
-        {secret.left(15), false},
-        {secret + '0', false},
-        {QByteArray(), false},
-    };
-    for (const auto& [other, same] : cases) {
-        EXPECT_EQ(Store::_sameSecret(secret, other), same) << other.toStdString();
-        EXPECT_EQ(Store::_sameSecret(other, secret), same) << other.toStdString();
-    }
-    EXPECT_TRUE(Store::_sameSecret(QByteArray(), QByteArray()));
-}
-
 TEST_F(AccountsTest, FirstAdministratorIsCreatedSignedInLinkedAndAudited) {
     addPracticeRow(*store, "Branch practice");
     store->setupFirstAdministrator(QStringLiteral("  Admin  "), adminPassphrase());
 
-    EXPECT_EQ(store->username, QStringLiteral("Admin"));
-    EXPECT_EQ(store->role, QStringLiteral("Administrator"));
-    EXPECT_TRUE(store->accountsExist);
-    const Row created = account(*store->userId);
+    EXPECT_EQ(store->username(), QStringLiteral("Admin"));
+    EXPECT_EQ(store->role(), QStringLiteral("Administrator"));
+    EXPECT_TRUE(store->accountsExist());
+    const Row created = account(*store->userId());
     EXPECT_EQ(created.integer("active"), 1);
     EXPECT_EQ(created.integer("must_change_password"), 0);
     EXPECT_TRUE(created.isNull("password_changed_at"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM user_practices WHERE user_id=?", {*store->userId}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM user_practices WHERE user_id=?", {*store->userId()}), 2);
     const Row event = lastEvent();
     EXPECT_EQ(event.text("action"), "created");
     EXPECT_EQ(event.text("entity"), "administrator-account");
     EXPECT_EQ(event.text("actor"), "Admin");
-    EXPECT_EQ(event.text("entity_id"), QString::number(*store->userId));
+    EXPECT_EQ(event.text("entity_id"), QString::number(*store->userId()));
 
     expectUserError([&] { store->setupFirstAdministrator("second", adminPassphrase()); },
                     "An administrator account already exists.");
@@ -104,7 +89,7 @@ TEST_F(AccountsTest, FirstAdministratorRefusalsLeaveNothing) {
                     "Choose a passphrase that is not your username and is not a repeated pattern.");
     EXPECT_EQ(store->accountCount(), 0);
     EXPECT_FALSE(store->signedIn());
-    EXPECT_FALSE(store->accountsExist);
+    EXPECT_FALSE(store->accountsExist());
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), 0);
 }
 
@@ -116,7 +101,7 @@ TEST_F(AccountsTest, AFailedWriteSignsNobodyInAndLeavesNothingHalfMade) {
     EXPECT_EQ(store->accountCount(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM user_practices"), 0);
     EXPECT_FALSE(store->signedIn());
-    EXPECT_FALSE(store->accountsExist);
+    EXPECT_FALSE(store->accountsExist());
 
     store->database.exec("DROP TRIGGER temp.refuse_audit");
     setUpStaff();
@@ -137,9 +122,9 @@ TEST_F(AccountsTest, SignInMatchesTheNameWithoutCaseAndRecordsTheAttemptAsTyped)
     store->signOut();
 
     EXPECT_TRUE(store->signIn(QStringLiteral("  Alice "), testPassphrase()));
-    EXPECT_EQ(store->userId, alice);
-    EXPECT_EQ(store->username, QStringLiteral("alice"));
-    EXPECT_EQ(store->role, QStringLiteral("Reception"));
+    EXPECT_EQ(store->userId(), alice);
+    EXPECT_EQ(store->username(), QStringLiteral("alice"));
+    EXPECT_EQ(store->role(), QStringLiteral("Reception"));
     const Row attempt = *store->database.one("SELECT * FROM auth_attempts ORDER BY id DESC LIMIT 1");
     EXPECT_EQ(attempt.text("username"), "Alice");
     EXPECT_EQ(attempt.integer("succeeded"), 1);
@@ -152,7 +137,7 @@ TEST_F(AccountsTest, SignInMatchesTheNameWithoutCaseAndRecordsTheAttemptAsTyped)
     EXPECT_EQ(lastEvent().text("action"), "signed-out");
     EXPECT_EQ(lastEvent().text("actor"), "alice");
     EXPECT_FALSE(store->signedIn());
-    EXPECT_TRUE(store->accountsExist);
+    EXPECT_TRUE(store->accountsExist());
     const auto before = count("SELECT COUNT(*) FROM audit_events");
     store->signOut();
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), before);
@@ -185,7 +170,7 @@ TEST_F(AccountsTest, FiveFailuresLockTheNameOutUntilAnAdministratorResetsIt) {
     store->signOut();
     const QStringList typed{"alice", "ALICE", "Alice", "alice", "aLiCe"};
     for (const QString& name : typed) EXPECT_FALSE(store->signIn(name, "wrong passphrase here"));
-    EXPECT_EQ(store->_recentSignInFailures("alice"), 5);
+    EXPECT_EQ(StoreProbe::recentSignInFailures(*store, "alice"), 5);
 
     EXPECT_FALSE(store->signIn("alice", testPassphrase()));
     EXPECT_EQ(attempts(), 5);
@@ -204,14 +189,14 @@ TEST_F(AccountsTest, LockOutWindowSlidesAndCountsOnlyAfterTheLastSuccess) {
     store->signOut();
     insertAttempt("alice", 901, false);
     for (int i = 0; i < 4; ++i) insertAttempt("ALICE", 100, false);
-    EXPECT_EQ(store->_recentSignInFailures("alice"), 4);
+    EXPECT_EQ(StoreProbe::recentSignInFailures(*store, "alice"), 4);
     EXPECT_TRUE(store->signIn("alice", testPassphrase()));
     store->signOut();
 
     // Failures before the last success no longer count.
     for (int i = 0; i < 5; ++i) insertAttempt("alice", 50, false);
     insertAttempt("alice", 10, true);
-    EXPECT_EQ(store->_recentSignInFailures("alice"), 0);
+    EXPECT_EQ(StoreProbe::recentSignInFailures(*store, "alice"), 0);
 
     // A name without an account locks out the same way.
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(store->signIn("ghost", "wrong passphrase here"));
@@ -275,7 +260,7 @@ TEST_F(AccountsTest, LocalUsersNeedUsersManageAndSortWithoutCase) {
 TEST_F(AccountsTest, AdministratorRulesForDisablingAccounts) {
     setUpStaff();
     const Id second = addAccount(*store, "second-admin", "Administrator", {practice});
-    const Id own = *store->userId;
+    const Id own = *store->userId();
     expectUserError([&] { store->setLocalUserActive(own, false); }, "You cannot disable your own account.");
     expectUserError([&] { store->setLocalUserActive(9999, false); }, "Choose a local account.");
     expectUserError([&] { store->resetLocalUserPassword(9999, "another passphrase"); }, "Choose a local account.");
@@ -308,8 +293,8 @@ TEST_F(AccountsTest, AnAdministratorResetIsTemporaryForOthersOnly) {
     expectUserError([&] { store->resetLocalUserPassword(alice, "alice"); },
                     "Use a passphrase of 12 to 200 characters.");
 
-    store->resetLocalUserPassword(*store->userId, "my own new passphrase");
-    EXPECT_EQ(account(*store->userId).integer("must_change_password"), 0);
+    store->resetLocalUserPassword(*store->userId(), "my own new passphrase");
+    EXPECT_EQ(account(*store->userId()).integer("must_change_password"), 0);
 }
 
 TEST_F(AccountsTest, OwnPassphraseChange) {
@@ -334,7 +319,7 @@ TEST_F(AccountsTest, OwnPassphraseChange) {
 
     store->changeOwnPassword("temporary passphrase", "alice chose this one");
     EXPECT_FALSE(store->mustChangePassword());
-    EXPECT_EQ(store->userId, alice);
+    EXPECT_EQ(store->userId(), alice);
     EXPECT_EQ(lastEvent().text("action"), "changed-passphrase");
     EXPECT_EQ(lastEvent().text("actor"), "alice");
     store->signOut();
@@ -355,7 +340,7 @@ TEST_F(AccountsTest, RecoveryCodeIsRevealedOnlyWithThePassphrase) {
     const Row event = lastEvent();
     EXPECT_EQ(event.text("action"), "revealed");
     EXPECT_EQ(event.text("entity"), "recovery-key");
-    EXPECT_EQ(event.text("entity_id"), QString::number(*store->userId));
+    EXPECT_EQ(event.text("entity_id"), QString::number(*store->userId()));
     EXPECT_EQ(events("revealed"), 2);
 }
 
@@ -377,7 +362,7 @@ TEST_F(AccountsTest, RecoveryCodeResetsOnlyAnActiveAdministrator) {
 
     store->resetPasswordWithRecoveryKey(" ADMIN ", "  " + code.toLower().remove('-') + "\n", replacement);
     EXPECT_FALSE(store->signedIn());
-    EXPECT_FALSE(store->username.has_value());
+    EXPECT_FALSE(store->username().has_value());
     const Row event = lastEvent();
     EXPECT_EQ(event.text("action"), "reset-passphrase-recovery-key");
     EXPECT_EQ(event.text("actor"), "admin");
@@ -400,7 +385,7 @@ protected:
 
 TEST_F(AccountsWorkFactorTest, NewHashesUse600000IterationsAndBase64) {
     store->setupFirstAdministrator("admin", adminPassphrase());
-    const Row admin = account(*store->userId);
+    const Row admin = account(*store->userId());
     EXPECT_EQ(admin.integer("password_iterations"), 600000);
     EXPECT_EQ(admin.text("salt").size(), 24);
     EXPECT_EQ(admin.text("password_hash").size(), 44);
@@ -409,7 +394,7 @@ TEST_F(AccountsWorkFactorTest, NewHashesUse600000IterationsAndBase64) {
 }
 
 TEST_F(AccountsWorkFactorTest, OlderHashesAreUpgradedAtSignInKeepingTheChangeTime) {
-    const QByteArray salt = Store::_newSalt();
+    const QByteArray salt = newSalt();
     const QString changedAt = QStringLiteral("2023-05-01T08:00:00.000Z");
     store->database.run(
         "INSERT INTO user_accounts(username,role,salt,password_hash,created_at,password_changed_at) "

@@ -1,4 +1,5 @@
 #include "support/accounts_fixture.h"
+#include "support/store_probe.h"
 
 #include "store/key_vault.h"
 
@@ -25,7 +26,7 @@ protected:
 
     Row device(const QString& token) {
         return *store->database.one(QStringLiteral("SELECT * FROM remembered_devices WHERE token_hash=?"),
-                                    {Store::_tokenHash(token)});
+                                    {StoreProbe::tokenHash(token)});
     }
     std::int64_t rowsWritten() {
         return count(QStringLiteral("SELECT (SELECT COUNT(*) FROM auth_attempts)+(SELECT COUNT(*) FROM audit_events)"));
@@ -44,7 +45,7 @@ TEST(PinRule, RefusesRepeatedDigitsSequencesAndOtherLengths) {
     for (const auto& [pin, refusal] : cases) {
         SCOPED_TRACE(pin.toStdString());
         try {
-            Store::_checkPin(pin);
+            StoreProbe::checkPin(pin);
             EXPECT_TRUE(refusal.isEmpty());
         } catch (const UserError& error) {
             EXPECT_EQ(error.message(), refusal);
@@ -97,9 +98,9 @@ TEST_F(DevicesTest, TheRightPinSignsInAndResetsTheCount) {
     EXPECT_FALSE(store->signedIn());
 
     EXPECT_TRUE(store->unlockWithPin(token, kPin));
-    EXPECT_EQ(store->userId, alice);
-    EXPECT_EQ(store->username, QStringLiteral("alice"));
-    EXPECT_EQ(store->role, QStringLiteral("Reception"));
+    EXPECT_EQ(store->userId(), alice);
+    EXPECT_EQ(store->username(), QStringLiteral("alice"));
+    EXPECT_EQ(store->role(), QStringLiteral("Reception"));
     const Row row = device(token);
     EXPECT_EQ(row.integer("failed_pins"), 0);
     EXPECT_FALSE(row.isNull("last_used_at"));
@@ -115,7 +116,7 @@ TEST_F(DevicesTest, FiveWrongPinsRevokeTheWorkstationWithOneEvent) {
     const QString token = rememberAlice();
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(store->unlockWithPin(token, "1357"));
     EXPECT_FALSE(store->signedIn());
-    EXPECT_FALSE(store->username.has_value());
+    EXPECT_FALSE(store->username().has_value());
     const Row row = device(token);
     EXPECT_EQ(row.integer("failed_pins"), 5);
     EXPECT_FALSE(row.isNull("revoked_at"));
@@ -153,9 +154,9 @@ TEST_F(DevicesTest, AnExpiredRowOrAnOverLongPinRefusesAndWritesNothing) {
 
     const std::int64_t day = 86400LL * 1000 * 1000;
     const std::int64_t now = microsSinceEpoch();
-    store->database.run(
-        "UPDATE remembered_devices SET created_at=?,expires_at=?,last_used_at=? WHERE token_hash=?",
-        {utcInstant(now - 30 * day - 1000), utcInstant(now - 1000), utcInstant(now - day), Store::_tokenHash(token)});
+    store->database.run("UPDATE remembered_devices SET created_at=?,expires_at=?,last_used_at=? WHERE token_hash=?",
+                        {utcInstant(now - 30 * day - 1000), utcInstant(now - 1000), utcInstant(now - day),
+                         StoreProbe::tokenHash(token)});
     const Row expired = device(token);
     EXPECT_FALSE(store->unlockWithPin(token, kPin));
     EXPECT_EQ(store->rememberedUsername(token), std::nullopt);

@@ -1,4 +1,5 @@
 #include "store/key_vault.h"
+#include "platform/wording.h"
 #include "store/errors.h"
 
 #include "platform/test_folders.h"
@@ -253,7 +254,7 @@ TEST_F(KeyVaultTest, KeyFileOfTheWrongLengthIsDamaged) {
 }
 
 TEST_F(KeyVaultTest, KeyFileOfAnotherUserOrAlteredIsNotUnlocked) {
-    const QString unlock = QStringLiteral("Windows could not unlock the database key for this user.");
+    const QString unlock = QString::fromUtf8(platform::wording::keyNotUnlocked());
     KeyVault::create(keyPath());
     const QByteArray sealed = readFile(keyPath());
 
@@ -278,8 +279,7 @@ TEST_F(KeyVaultTest, FailedSaveKeepsTheOldKeyFile) {
     // Protection refused: the protection folder cannot be made where a file stands.
     writeFile(path(QStringLiteral("blocked")), "file");
     protection.use(path(QStringLiteral("blocked")).toStdString());
-    expectMessage([&] { KeyVault::save(keyPath(), kKey); },
-                  QStringLiteral("Windows could not protect the database key."));
+    expectMessage([&] { KeyVault::save(keyPath(), kKey); }, QString::fromUtf8(platform::wording::keyNotProtected()));
     EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(readFile(keyPath()), before);
 

@@ -1,29 +1,26 @@
 #include "store/duplicate.h"
+#include "store/permissions.h"
 #include "support/accounts_fixture.h"
 #include "support/store_fixture.h"
+#include "support/test_clock.h"
 
 #include <gmock/gmock.h>
 #include <QDate>
 
 using namespace qb;
-using ::testing::ElementsAre;
 using qb::test::refusal;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
 
-struct Fields {
-    QString name = QStringLiteral("Jane Doe");
-    QString dob = QStringLiteral("1980-05-17");
-    QString phone = QStringLiteral("082 555 0101");
-    QString identityNumber{};
-    QString identityType{};
-    QString address{};
-    QString emergencyContact{};
-    QString preferredLanguage{};
-    QString communicationChoices{};
-    bool provisional = false;
-};
+// Jane Doe's details where the case leaves them out.
+PatientDetails details(PatientDetails base) {
+    if (base.name.isEmpty()) base.name = QStringLiteral("Jane Doe");
+    if (base.dob.isEmpty()) base.dob = QStringLiteral("1980-05-17");
+    if (base.phone.isEmpty()) base.phone = QStringLiteral("082 555 0101");
+    return base;
+}
 
 class PatientsTest : public test::StoreTest {
 protected:
@@ -32,16 +29,11 @@ protected:
         practice = store->addPractice(QStringLiteral("Acme"));
     }
 
-    Id add(const Fields& f, bool separateFile = false, std::optional<Id> in = std::nullopt) {
-        return store->registerPatient(in.value_or(practice), f.name, f.dob, f.phone, f.address, f.communicationChoices,
-                                      f.emergencyContact, f.identityNumber, f.identityType, f.preferredLanguage,
-                                      f.provisional, separateFile);
+    Id add(const PatientDetails& f, bool separateFile = false, std::optional<Id> in = std::nullopt) {
+        return store->registerPatient(in.value_or(practice), details(f), separateFile);
     }
 
-    void update(Id file, const Fields& f) {
-        store->updatePatient(practice, file, f.name, f.dob, f.phone, f.identityNumber, f.identityType, f.address,
-                             f.emergencyContact, f.preferredLanguage, f.communicationChoices, f.provisional);
-    }
+    void update(Id file, const PatientDetails& f) { store->updatePatient(practice, file, details(f)); }
 
     // Files with the given numbers, no digits in their texts, inserted directly.
     void insertFiles(std::initializer_list<Id> files) {
@@ -55,10 +47,6 @@ protected:
         std::vector<Id> files;
         for (const Row& row : store->patients(practice, query)) files.push_back(row.integer(QStringLiteral("file")));
         return files;
-    }
-
-    std::int64_t count(const char* table) {
-        return store->database.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).integer();
     }
 
     Id practice = 0;
@@ -82,9 +70,10 @@ TEST_F(PatientsTest, NameIsNormalisedAndMatchedForDuplicates) {
     EXPECT_EQ(row.text(QStringLiteral("name")), QStringLiteral("Jane Doe"));
     EXPECT_EQ(row.text(QStringLiteral("identity_number")), QStringLiteral("8001015009087"));
 
-    const Fields sameName{.name = QStringLiteral("JANE DOE")};
-    const Fields sameIdentity{.name = QStringLiteral("Mary Major"), .identityNumber = QStringLiteral("8001015009087")};
-    for (const Fields& match : {sameName, sameIdentity}) {
+    const PatientDetails sameName{.name = QStringLiteral("JANE DOE")};
+    const PatientDetails sameIdentity{.name = QStringLiteral("Mary Major"),
+                                      .identityNumber = QStringLiteral("8001015009087")};
+    for (const PatientDetails& match : {sameName, sameIdentity}) {
         try {
             add(match);
             ADD_FAILURE() << "no Duplicate for " << match.name.toStdString();
@@ -100,10 +89,11 @@ TEST_F(PatientsTest, NameIsNormalisedAndMatchedForDuplicates) {
 
 TEST_F(PatientsTest, RegistrationChecks) {
     const QString refused = QStringLiteral("Check the name and date of birth (YYYY-MM-DD).");
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    test::TestClock clock(QStringLiteral("2026-03-02T21:59:00Z"));
+    const QString today = QStringLiteral("2026-03-02");
+    const QString tomorrow = QStringLiteral("2026-03-03");
     struct Case {
-        Fields fields;
+        PatientDetails fields;
         QString outcome;
     } cases[] = {
         {{.name = QString(100, QLatin1Char('a'))}, QStringLiteral("(accepted)")},
@@ -118,7 +108,7 @@ TEST_F(PatientsTest, RegistrationChecks) {
         {{.name = QStringLiteral("G"), .dob = today}, QStringLiteral("(accepted)")},
     };
     for (const auto& c : cases) EXPECT_EQ(refusal([&] { add(c.fields); }), c.outcome) << c.fields.name.toStdString();
-    EXPECT_EQ(count("patients"), 2);
+    EXPECT_EQ(rowCount(QStringLiteral("patients")), 2);
 }
 
 TEST_F(PatientsTest, SearchMatchesEveryFieldAsLiteralSubstring) {
@@ -172,9 +162,9 @@ TEST_F(PatientsTest, MissingFiles) {
 
 TEST_F(PatientsTest, IdentityNumberClashBlocksEveryEdit) {
     for (int i = 1; i <= 6; ++i) add({.name = QStringLiteral("Patient %1").arg(QChar(u'A' + i))});
-    const Fields seven{.name = QStringLiteral("Seven"), .identityNumber = QStringLiteral("8001015009087")};
+    const PatientDetails seven{.name = QStringLiteral("Seven"), .identityNumber = QStringLiteral("8001015009087")};
     ASSERT_EQ(add(seven), 7);
-    Fields eight{.name = QStringLiteral("Eight"), .identityNumber = QStringLiteral("8001015009087")};
+    PatientDetails eight{.name = QStringLiteral("Eight"), .identityNumber = QStringLiteral("8001015009087")};
     ASSERT_EQ(add(eight, true), 8);
     EXPECT_EQ(refusal([&] { update(8, eight); }),
               QStringLiteral("File 00007 already uses this ID number. Review both files before changing it."));
@@ -189,7 +179,7 @@ TEST_F(PatientsTest, EditChecks) {
     Id file = add({});
     const QString refused = QStringLiteral("Check the name, date of birth (YYYY-MM-DD) and field lengths.");
     struct Case {
-        Fields fields;
+        PatientDetails fields;
         QString outcome;
     } cases[] = {
         {{.phone = QStringLiteral(" ") + QString(28, QLatin1Char('1')) + QStringLiteral("  ")},
@@ -206,11 +196,11 @@ TEST_F(PatientsTest, EditChecks) {
 }
 
 TEST_F(PatientsTest, RevisionsHoldTheReplacedValuesInColumnOrder) {
-    Fields f{.address = QStringLiteral("12 \"Oak\" Rd")};
+    PatientDetails f{.address = QStringLiteral("12 \"Oak\" Rd")};
     Id file = add(f);
     f.phone = QStringLiteral(" 083 000 1111 ");
     update(file, f);
-    Fields g = f;
+    PatientDetails g = f;
     g.name = QStringLiteral("Jane  Smith");
     g.address = QStringLiteral("3 Elm Rd");
     g.provisional = true;
@@ -230,25 +220,25 @@ TEST_F(PatientsTest, RevisionsHoldTheReplacedValuesInColumnOrder) {
 
 TEST_F(PatientsTest, NoChangeEditWritesNothing) {
     Id file = add({.identityNumber = QStringLiteral("8001015009087"), .provisional = true});
-    auto audits = count("audit_events");
+    auto audits = rowCount(QStringLiteral("audit_events"));
     update(file, {.name = QStringLiteral(" Jane  Doe "),
                   .phone = QStringLiteral("082 555 0101 "),
                   .identityNumber = QStringLiteral("8001015009087 "),
                   .provisional = true});
-    EXPECT_EQ(count("patient_revisions"), 0);
-    EXPECT_EQ(count("audit_events"), audits);
+    EXPECT_EQ(rowCount(QStringLiteral("patient_revisions")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("audit_events")), audits);
 }
 
 TEST_F(PatientsTest, ClinicianReadsButDoesNotWrite) {
     Id file = add({});
-    Id doctor = test::addAccount(*store, QStringLiteral("doc"), QStringLiteral("Clinician"), {practice});
-    store->_setSignedIn(doctor, QStringLiteral("doc"), QStringLiteral("Clinician"));
+    test::addAccount(*store, QStringLiteral("doc"), role::clinician, {practice});
+    ASSERT_TRUE(store->signIn(QStringLiteral("doc"), test::testPassphrase()));
     EXPECT_EQ(search(QStringLiteral("jane")), std::vector<Id>{file});
     const QString denied = QStringLiteral("Your local account does not have access to this action.");
     EXPECT_EQ(refusal([&] { add({.name = QStringLiteral("New Person")}); }), denied);
     EXPECT_EQ(refusal([&] { update(file, {.phone = QString()}); }), denied);
-    EXPECT_EQ(count("patients"), 1);
-    EXPECT_EQ(count("patient_revisions"), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("patients")), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("patient_revisions")), 0);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
+#include "store/permissions.h"
 #include "support/accounts_fixture.h"
 #include "support/store_fixture.h"
 
 #include <gmock/gmock.h>
 
 using namespace qb;
-using ::testing::ElementsAre;
 using qb::test::refusal;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -27,8 +28,14 @@ protected:
 
     Id addPractitioner(const QString& registration, const QString& day, std::optional<Id> id = std::nullopt,
                        const QString& name = QStringLiteral("Dr A Moyo")) {
-        return store->savePractitioner(practice, branch, name, QStringLiteral("GP"), registration,
-                                       QStringLiteral("0123456"), QString(), day, id);
+        return store->savePractitioner(practice,
+                                       {.branch = branch,
+                                        .displayName = name,
+                                        .discipline = QStringLiteral("GP"),
+                                        .registrationNumber = registration,
+                                        .pcnsNumber = QStringLiteral("0123456"),
+                                        .effectiveDate = day},
+                                       id);
     }
 
     // (valid_from, valid_to or "open") of one practitioner's registrations, oldest first.
@@ -195,8 +202,11 @@ TEST_F(PracticesTest, PractitionerRefusals) {
 
     Id other = store->addPractice(QStringLiteral("Other"));
     Id otherBranch = store->addBranch(other, QStringLiteral("Main"), {}, {});
-    Id foreign = store->savePractitioner(other, otherBranch, QStringLiteral("Dr C"), QStringLiteral("GP"),
-                                         QStringLiteral("MP7"), {}, {}, QStringLiteral("2025-01-01"));
+    Id foreign = store->savePractitioner(other, {.branch = otherBranch,
+                                                 .displayName = QStringLiteral("Dr C"),
+                                                 .discipline = QStringLiteral("GP"),
+                                                 .registrationNumber = QStringLiteral("MP7"),
+                                                 .effectiveDate = QStringLiteral("2025-01-01")});
     const QString missing = QStringLiteral("Practitioner was not found.");
     EXPECT_EQ(refusal([&] { addPractitioner(QStringLiteral("MP1"), QStringLiteral("2025-03-01"), foreign); }), missing);
     EXPECT_EQ(refusal([&] { addPractitioner(QStringLiteral("MP1"), QStringLiteral("2025-03-01"), 9999); }), missing);
@@ -237,16 +247,17 @@ TEST_F(PracticesTest, WritesAppendTheirAuditEvents) {
 }
 
 TEST_F(PracticesTest, StructureNeedsPracticeManage) {
-    Id boss = test::addAccount(*store, QStringLiteral("boss"), QStringLiteral("Administrator"), {practice});
-    Id desk = test::addAccount(*store, QStringLiteral("desk"), QStringLiteral("Reception"), {practice});
-    store->_setSignedIn(desk, QStringLiteral("desk"), QStringLiteral("Reception"));
+    test::addAccount(*store, QStringLiteral("boss"), role::administrator, {practice});
+    test::addAccount(*store, QStringLiteral("desk"), role::reception, {practice});
+    ASSERT_TRUE(store->signIn(QStringLiteral("desk"), test::testPassphrase()));
     const QString denied = QStringLiteral("Your local account does not have access to this action.");
     EXPECT_EQ(refusal([&] { store->addPractice(QStringLiteral("Desk practice")); }), denied);
     EXPECT_EQ(refusal([&] { store->addBranch(practice, QStringLiteral("North"), {}, {}); }), denied);
     EXPECT_EQ(refusal([&] { store->saveBranchWeek(practice, branch, officeWeek()); }), denied);
     EXPECT_EQ(store->branches(practice).size(), 1u);
 
-    store->_setSignedIn(boss, QStringLiteral("boss"), QStringLiteral("Administrator"));
+    store->signOut();
+    ASSERT_TRUE(store->signIn(QStringLiteral("boss"), test::testPassphrase()));
     Id added = store->addPractice(QStringLiteral("Second"));
     EXPECT_EQ(store->activePractices(), (std::vector<Id>{practice, added}));
     store->addBranch(added, QStringLiteral("Main"), {}, {});

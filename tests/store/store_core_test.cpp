@@ -14,23 +14,16 @@ const QString kNotAssigned = QStringLiteral("This practice is not assigned to yo
 
 class StoreCoreTest : public StoreTest {
 protected:
-    // An account row made directly, signed in without a passphrase check.
+    // A new account with the role and practices, signed in through the Store.
     Id signInAs(const QString& name, const QString& role, std::vector<Id> assigned) {
-        store->database.run(QStringLiteral("INSERT INTO user_accounts(username,role,salt,password_hash,created_at) "
-                                           "VALUES(?,?,'','',?)"),
-                            {name, role, utcNow()});
-        Id id = store->database.lastInsertRowId();
-        for (Id practice : assigned)
-            store->database.run(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"),
-                                {id, practice});
-        store->accountsExist = true;
-        store->_setSignedIn(id, name, role);
+        store->signOut();
+        const Id id = test::addAccount(*store, name, role, assigned);
+        EXPECT_TRUE(store->signIn(name, test::testPassphrase()));
         return id;
     }
 
     std::int64_t deniedCount() {
-        return store->database.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_events WHERE action='denied'"))
-            .integer();
+        return count(QStringLiteral("SELECT COUNT(*) FROM audit_events WHERE action='denied'"));
     }
 };
 
@@ -48,7 +41,6 @@ TEST_F(StoreCoreTest, BeforeAnyAccountEverythingPassesAndNothingIsRecorded) {
 
 TEST_F(StoreCoreTest, RoleMapHoldsExactlyItsKeys) {
     Id practice = addPracticeRow(*store, "Acme");
-    signInAs("rita", "Reception", {practice});
     const std::vector<std::pair<QString, std::vector<QString>>> roles{
         {"Reception",
          {"patients.read", "patients.write", "appointments", "coverage.read", "coverage.write", "disclosure.request"}},
@@ -56,21 +48,31 @@ TEST_F(StoreCoreTest, RoleMapHoldsExactlyItsKeys) {
          {"patients.read", "appointments", "clinical", "disclosure.request", "disclosure.review", "disclosure.read"}},
         {"Billing", {"patients.read", "finance", "coverage.read", "coverage.write", "claims", "codes", "audit"}},
     };
-    const QStringList all{"patients.read",      "patients.write",    "appointments",    "coverage.read",
-                          "coverage.write",     "disclosure.request", "disclosure.review", "disclosure.read",
-                          "clinical",           "finance",           "claims",          "codes",
-                          "audit",              "practice.manage",   "users.manage",    "other.key"};
+    const QStringList all{"patients.read",
+                          "patients.write",
+                          "appointments",
+                          "coverage.read",
+                          "coverage.write",
+                          "disclosure.request",
+                          "disclosure.review",
+                          "disclosure.read",
+                          "clinical",
+                          "finance",
+                          "claims",
+                          "codes",
+                          "audit",
+                          "practice.manage",
+                          "users.manage",
+                          "other.key"};
     for (const auto& [role, keys] : roles) {
-        store->role = role;
+        signInAs(role.toLower(), role, {practice});
         for (const QString& key : all) {
             bool expected = std::find(keys.begin(), keys.end(), key) != keys.end();
             EXPECT_EQ(store->can(key), expected) << role.toStdString() << " " << key.toStdString();
         }
     }
-    store->role = QStringLiteral("Administrator");
+    signInAs("ada", "Administrator", {practice});
     for (const QString& key : all) EXPECT_TRUE(store->can(key)) << key.toStdString();
-    store->role = QStringLiteral("Janitor");
-    EXPECT_FALSE(store->can("patients.read"));
 }
 
 TEST_F(StoreCoreTest, RefusalOutsideATransactionKeepsOneDeniedEvent) {
@@ -88,6 +90,7 @@ TEST_F(StoreCoreTest, RefusalOutsideATransactionKeepsOneDeniedEvent) {
 TEST_F(StoreCoreTest, RefusalInsideAFailedWriteLeavesNothing) {
     Id practice = addPracticeRow(*store, "Acme");
     signInAs("rita", "Reception", {practice});
+    const auto before = rowCount(QStringLiteral("audit_events"));
     EXPECT_EQ(refusal([&] {
                   store->transaction([&] {
                       store->_audit(practice, "edited", "practice", practice);
@@ -95,7 +98,7 @@ TEST_F(StoreCoreTest, RefusalInsideAFailedWriteLeavesNothing) {
                   });
               }),
               kNoAccess);
-    EXPECT_EQ(store->database.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_events")).integer(), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("audit_events")), before);
 }
 
 TEST_F(StoreCoreTest, PracticeAssignmentBindsEveryRole) {
@@ -114,7 +117,7 @@ TEST_F(StoreCoreTest, PracticeAssignmentBindsEveryRole) {
 TEST_F(StoreCoreTest, NobodySignedInIsRefusedAsAnonymous) {
     Id practice = addPracticeRow(*store, "Acme");
     signInAs("ada", "Administrator", {practice});
-    store->_clearSignedIn();
+    store->signOut();
     EXPECT_FALSE(store->can("patients.read"));
     EXPECT_EQ(refusal([&] { store->requirePermission("patients.read", practice); }), kNoAccess);
     EXPECT_EQ(store->database.scalar(QStringLiteral("SELECT actor FROM audit_events WHERE action='denied'")).text(),
@@ -142,7 +145,7 @@ TEST_F(StoreCoreTest, NestedTransactionJoinsTheOuterOne) {
     }),
                  UserError);
     EXPECT_TRUE(store->database.autocommit());
-    EXPECT_EQ(store->database.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_events")).integer(), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("audit_events")), 0);
 
     int result = store->transaction([&] {
         store->_audit(practice, "kept", "practice", 7);
@@ -176,9 +179,17 @@ TEST_F(StoreCoreTest, AuditTrailShowsThePracticesNewest200) {
 
 TEST(ValidDate, AcceptsOnlyRealDatesInTheExactShape) {
     const std::vector<std::pair<QString, bool>> cases{
-        {"2024-02-29", true},  {"2023-02-29", false},       {"2024-13-01", false},  {"2024-04-31", false},
-        {"", false},           {"2024-2-5", false},         {"20240205", false},    {"2024-02-05 ", false},
-        {"2024-02-05T00:00", false}, {"２０２４-02-05", false}, {"2024-12-31", true},
+        {"2024-02-29", true},
+        {"2023-02-29", false},
+        {"2024-13-01", false},
+        {"2024-04-31", false},
+        {"", false},
+        {"2024-2-5", false},
+        {"20240205", false},
+        {"2024-02-05 ", false},
+        {"2024-02-05T00:00", false},
+        {"２０２４-02-05", false},
+        {"2024-12-31", true},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(validDate(text), expected) << text.toStdString();
 }

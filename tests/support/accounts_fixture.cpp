@@ -1,5 +1,8 @@
 #include "support/accounts_fixture.h"
 
+#include "store/permissions.h"
+#include "store/secrets.h"
+
 namespace qb::test {
 
 QString testPassphrase() { return QStringLiteral("correct horse battery staple"); }
@@ -8,18 +11,16 @@ QString adminPassphrase() { return QStringLiteral("admin passphrase 2024"); }
 
 Id addAccount(Store& store, const QString& username, const QString& role, const std::vector<Id>& practices,
               const QString& passphrase) {
-    // Before the first account exists the gate passes everything and every practice may be assigned.
-    const bool accountsExisted = store.accountsExist;
-    store.accountsExist = false;
-    try {
-        store.addLocalUser(username, passphrase, role, practices);
-    } catch (...) {
-        store.accountsExist = accountsExisted;
-        throw;
-    }
-    store.accountsExist = true;
-    return store.database.scalar(QStringLiteral("SELECT id FROM user_accounts WHERE username=?"), {username.trimmed()})
-        .integer();
+    // Written directly, past the permission gate, whoever is signed in; sign-in then goes through the Store.
+    const SecretHash secret = hashSecret(passphrase, store.options.passphraseIterations);
+    store.database.run(QStringLiteral("INSERT INTO user_accounts(username,role,salt,password_hash,password_iterations,"
+                                      "created_at) VALUES(?,?,?,?,?,?)"),
+                       {username, role, secret.salt, secret.hash, store.options.passphraseIterations, utcNow()});
+    const Id id = store.database.lastInsertRowId();
+    for (Id practice : practices)
+        store.database.run(QStringLiteral("INSERT INTO user_practices(user_id,practice_id) VALUES(?,?)"),
+                           {id, practice});
+    return id;
 }
 
 Id addPracticeRow(Store& store, const QString& name) {
@@ -34,17 +35,13 @@ void StaffTest::SetUp() {
 
 void StaffTest::setUpStaff() {
     store->setupFirstAdministrator(QStringLiteral("admin"), adminPassphrase());
-    admin = *store->userId;
-    alice = addAccount(*store, QStringLiteral("alice"), QStringLiteral("Reception"), {practice});
+    admin = *store->userId();
+    alice = addAccount(*store, QStringLiteral("alice"), role::reception, {practice});
 }
 
 void StaffTest::signInAs(const QString& name, const QString& passphrase) {
     store->signOut();
     ASSERT_TRUE(store->signIn(name, passphrase));
-}
-
-std::int64_t StaffTest::count(const QString& sql, const Params& params) {
-    return store->database.scalar(sql, params).integer();
 }
 
 Row StaffTest::lastEvent() {

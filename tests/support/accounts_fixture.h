@@ -12,8 +12,7 @@ namespace qb::test {
 QString testPassphrase();
 QString adminPassphrase();
 
-// Adds a local account through Store::addLocalUser without the permission gate, whoever is signed in,
-// and returns its id.
+// Adds an active local account with its practices, past the permission gate, and returns its id.
 Id addAccount(Store& store, const QString& username, const QString& role, const std::vector<Id>& practices,
               const QString& passphrase = testPassphrase());
 
@@ -34,7 +33,6 @@ protected:
     void setUpStaff();
     void signInAs(const QString& name, const QString& passphrase);
 
-    std::int64_t count(const QString& sql, const Params& params = {});
     Row lastEvent();
 
     Id practice = 0;

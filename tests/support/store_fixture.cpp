@@ -35,4 +35,8 @@ void StoreTest::reopen() {
     store = openTestStore(databasePath());
 }
 
+std::int64_t StoreTest::count(const QString& sql, const Params& params) {
+    return store->database.scalar(sql, params).integer();
+}
+
 }  // namespace qb::test

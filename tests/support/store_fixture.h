@@ -2,8 +2,8 @@
 
 #include "store/store.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace qb::test {
@@ -34,6 +34,9 @@ protected:
     QString databasePath() const { return folder.filePath(QStringLiteral("practice.sqlite3")); }
     // Closes and reopens the Store on the same file, running the schema sequence again.
     void reopen();
+    // The first column of the query's one row, for counts.
+    std::int64_t count(const QString& sql, const Params& params = {});
+    std::int64_t rowCount(const QString& table) { return count(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
 
     QTemporaryDir folder;
     std::unique_ptr<Store> store;

@@ -1,10 +1,10 @@
 #include "store/schema/schema_steps.h"
 
+#include "store/clock.h"
 #include "store/errors.h"
 #include "store/schema/schema_catalog.h"
 
 #include <sqlite3.h>
-#include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -54,16 +54,13 @@ void fillLocalDays(Database& db, const QString& table, const QString& instantCol
     const Rows rows =
         db.rows(QStringLiteral("SELECT id,%1 AS instant FROM %2 WHERE %3").arg(instantColumn, table, where));
     Statement update = db.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE id=?").arg(table, dayColumn));
-    // Qt rounds digits beyond the milliseconds, which can carry an instant into the next second and so the next day.
-    static const QRegularExpression beyondMillis(QStringLiteral("(\\.\\d{3})\\d+"));
     for (const Row& row : rows) {
-        const QDateTime instant = QDateTime::fromString(
-            row.text(QStringLiteral("instant")).replace(beyondMillis, QStringLiteral("\\1")), Qt::ISODateWithMs);
-        if (!instant.isValid())
+        const QString day = localDateOf(row.text(QStringLiteral("instant")));
+        if (day.isEmpty())
             throw DatabaseError(QStringLiteral("Row %1 of %2 has an unreadable %3.")
                                     .arg(row.text(QStringLiteral("id")), table, instantColumn),
                                 SQLITE_MISMATCH);
-        update.run({instant.toLocalTime().toString(Qt::ISODate).left(10), row.integer(QStringLiteral("id"))});
+        update.run({day, row.integer(QStringLiteral("id"))});
     }
 }
 

@@ -1,7 +1,7 @@
-#include "shell/action_guard.h"
+#include "ui/action_guard.h"
 
-#include "shell/formatters.h"
-#include "shell/theme.h"
+#include "store/formatters.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "shell/screen_parts.h"
+#include "ui/screen_parts.h"
 
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "shell/screen_parts.h"
-#include "shell/action_guard.h"
-#include "shell/material_dialog.h"
+#include "ui/screen_parts.h"
+#include "ui/action_guard.h"
+#include "ui/material_dialog.h"
 #include "store/errors.h"
 
 #include <gtest/gtest.h>

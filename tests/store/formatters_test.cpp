@@ -1,4 +1,4 @@
-#include "shell/formatters.h"
+#include "store/formatters.h"
 #include "store/errors.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,6 @@ TEST(Formatters, AgeOnCountsBirthdaysAndGivesNothingForUnreadableOrLaterBirths) 
     };
     for (const auto& c : cases) EXPECT_EQ(ageOn(c.birth, c.on), c.age) << c.birth.toStdString();
 }
-
-TEST(Formatters, TodayIsTheLocalCalendarDate) { EXPECT_EQ(today(), QDate::currentDate().toString(Qt::ISODate)); }
 
 TEST(Formatters, ErrorTextShowsTheSentenceOrTheFailuresOwnDescription) {
     EXPECT_EQ(errorText(UserError("Enter a practice name.")), "Enter a practice name.");

@@ -1,6 +1,5 @@
-#include "shell/formatters.h"
+#include "store/formatters.h"
 
-#include "store/clock.h"
 #include "store/errors.h"
 
 #include <QDateTime>
@@ -40,8 +39,6 @@ std::optional<int> ageOn(const QString& dateOfBirth, const QDate& on) {
     if (years < 0) return std::nullopt;
     return years;
 }
-
-QString today() { return localToday(); }
 
 QString errorText(const std::exception& failure) {
     if (const auto* error = dynamic_cast<const Error*>(&failure)) return error->message();

@@ -1,6 +1,6 @@
-#include "shell/material_dialog.h"
+#include "ui/material_dialog.h"
 
-#include "shell/theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>

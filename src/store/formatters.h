@@ -20,9 +20,6 @@ QString clockTime(int minutes);
 // Whole years on the given day, or nothing for an unreadable or later date of birth.
 std::optional<int> ageOn(const QString& dateOfBirth, const QDate& on);
 
-// The local calendar date as YYYY-MM-DD.
-QString today();
-
 // What the user reads for a caught failure: a user error's sentence, otherwise the failure's own description.
 QString errorText(const std::exception& failure);
 QString errorText(const std::exception_ptr& failure);

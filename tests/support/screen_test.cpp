@@ -1,0 +1,63 @@
+#include "support/screen_test.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace qb::test {
+
+void ScreenDriver::showActive(QWidget& screen, int width, int height) {
+    screen.resize(width, height);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+}
+
+void ScreenDriver::settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool ScreenDriver::has(const QString& name) {
+    settle();
+    return _root()->findChild<QWidget*>(name) != nullptr;
+}
+
+void ScreenDriver::type(const QString& name, const QString& text, QWidget* within) {
+    QLineEdit* field = find<QLineEdit>(name, within);
+    if (!field) return;
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+void ScreenDriver::click(const QString& name, QWidget* within) {
+    if (auto* button = find<QAbstractButton>(name, within)) QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QDialog* ScreenDriver::dialog(const QString& name) {
+    QDialog* open = find<QDialog>(name);
+    EXPECT_TRUE(open && open->isVisible()) << name.toStdString();
+    return open;
+}
+
+QString ScreenDriver::label(const QString& name, QWidget* within) {
+    QLabel* shown = find<QLabel>(name, within);
+    return shown && shown->isVisible() ? shown->text() : QString();
+}
+
+QString ScreenDriver::text(const QString& name, QWidget* within) {
+    QLineEdit* field = find<QLineEdit>(name, within);
+    return field ? field->text() : QString();
+}
+
+std::string ScreenDriver::focused() {
+    _root();
+    settle();
+    QWidget* widget = QApplication::focusWidget();
+    return widget ? widget->objectName().toStdString() : std::string();
+}
+
+}  // namespace qb::test

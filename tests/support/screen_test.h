@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+class QDialog;
+
+namespace qb::test {
+
+// Drives a real screen through its widgets the way a user would: finds widgets by object name, types, clicks and
+// reads what the user would read. The screen is whatever the root step gives when asked, so it may be built lazily.
+class ScreenDriver {
+public:
+    explicit ScreenDriver(std::function<QWidget*()> root) : _root(std::move(root)) {}
+
+    // Shows the widget as the active window at the given size.
+    static void showActive(QWidget& screen, int width, int height);
+    // Lets closed dialogs and replaced pages go, so that finding a widget finds the live one.
+    static void settle();
+
+    template <class T>
+    T* find(const QString& name, QWidget* within = nullptr) {
+        settle();
+        T* widget = (within ? within : _root())->template findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    bool has(const QString& name);
+    // Replaces the text of a line edit by typing.
+    void type(const QString& name, const QString& text, QWidget* within = nullptr);
+    void click(const QString& name, QWidget* within = nullptr);
+    // The open dialog of that name; fails the test when none is visible.
+    QDialog* dialog(const QString& name);
+    // What a visible label of that name reads; empty when it is hidden.
+    QString label(const QString& name, QWidget* within = nullptr);
+    // The text of a line edit.
+    QString text(const QString& name, QWidget* within = nullptr);
+    // The object name of the widget that keys typed now would reach.
+    std::string focused();
+
+private:
+    std::function<QWidget*()> _root;
+};
+
+}  // namespace qb::test
