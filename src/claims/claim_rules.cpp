@@ -1,0 +1,24 @@
+#include "claims/claim_rules.h"
+
+namespace qb {
+
+QString foldedAZ(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+bool lengthWithin(const QString& text, int min, int max) {
+    const auto characters = text.toUcs4().size();
+    return characters >= min && characters <= max;
+}
+
+std::int64_t wholeNumber(const QString& text) {
+    bool ok = false;
+    const std::int64_t number = text.trimmed().toLongLong(&ok, 10);
+    if (!ok) throw UserError(QStringLiteral("Enter a whole number."));
+    return number;
+}
+
+}  // namespace qb

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QLatin1String>
+#include <QString>
+#include <cstdint>
+#include <type_traits>
+
+// Rules every operation and dialog of medical-scheme cover, claims and remittances shares.
+namespace qb {
+
+// Runs a write with its permission gate inside its own transaction, so a refusal's "denied" event rolls back with it.
+template <class Body>
+auto _gated(Store& store, QLatin1String permission, Id practice, Body&& body) -> std::invoke_result_t<Body&> {
+    return store.transaction([&]() -> std::invoke_result_t<Body&> {
+        store.requirePermission(permission, practice);
+        return body();
+    });
+}
+
+// Letters A-Z folded to a-z and nothing else, the fold SQLite's lower() applies, so C++ and SQL compare alike.
+QString foldedAZ(const QString& text);
+
+// Whether the text has min to max characters (code points, as SQLite's length() counts them).
+bool lengthWithin(const QString& text, int min, int max);
+
+// A whole number typed into a field, blanks around it allowed; anything else raises "Enter a whole number.".
+std::int64_t wholeNumber(const QString& text);
+
+}  // namespace qb
