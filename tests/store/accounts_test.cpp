@@ -3,6 +3,7 @@
 #include "store/secrets.h"
 #include "support/accounts_fixture.h"
 #include "support/store_probe.h"
+#include "support/test_clock.h"
 
 #include <gmock/gmock.h>
 
@@ -19,11 +20,7 @@ protected:
         return count(QStringLiteral("SELECT COUNT(*) FROM audit_events WHERE action=?"), {action});
     }
     Row account(Id id) { return *store->database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {id}); }
-
-    void insertAttempt(const QString& name, std::int64_t secondsAgo, bool succeeded) {
-        store->database.run(QStringLiteral("INSERT INTO auth_attempts(username,attempted_at,succeeded) VALUES(?,?,?)"),
-                            {name, utcInstant(microsSinceEpoch() - secondsAgo * 1000 * 1000), succeeded});
-    }
+    void failSignIn(const QString& name) { EXPECT_FALSE(store->signIn(name, QStringLiteral("wrong passphrase here"))); }
 };
 
 TEST(PassphraseRule, RefusesShortLongUsernameLikeAndRepeatedPassphrases) {
@@ -185,17 +182,22 @@ TEST_F(AccountsTest, FiveFailuresLockTheNameOutUntilAnAdministratorResetsIt) {
 }
 
 TEST_F(AccountsTest, LockOutWindowSlidesAndCountsOnlyAfterTheLastSuccess) {
+    TestClock clock;
     setUpStaff();
     store->signOut();
-    insertAttempt("alice", 901, false);
-    for (int i = 0; i < 4; ++i) insertAttempt("ALICE", 100, false);
+    failSignIn("alice");
+    clock.advanceSeconds(801);
+    for (int i = 0; i < 4; ++i) failSignIn("ALICE");
+    clock.advanceSeconds(100);
     EXPECT_EQ(StoreProbe::recentSignInFailures(*store, "alice"), 4);
     EXPECT_TRUE(store->signIn("alice", testPassphrase()));
     store->signOut();
 
     // Failures before the last success no longer count.
-    for (int i = 0; i < 5; ++i) insertAttempt("alice", 50, false);
-    insertAttempt("alice", 10, true);
+    for (int i = 0; i < 4; ++i) failSignIn("alice");
+    clock.advanceSeconds(40);
+    EXPECT_TRUE(store->signIn("alice", testPassphrase()));
+    store->signOut();
     EXPECT_EQ(StoreProbe::recentSignInFailures(*store, "alice"), 0);
 
     // A name without an account locks out the same way.
@@ -203,6 +205,18 @@ TEST_F(AccountsTest, LockOutWindowSlidesAndCountsOnlyAfterTheLastSuccess) {
     const auto before = attempts();
     EXPECT_FALSE(store->signIn("Ghost", "wrong passphrase here"));
     EXPECT_EQ(attempts(), before);
+}
+
+TEST_F(AccountsTest, ASignOutThatCannotBeRecordedStillLeavesNobodySignedIn) {
+    setUpStaff();
+    store->database.exec(
+        QStringLiteral("CREATE TEMP TRIGGER refuse_sign_out BEFORE INSERT ON main.audit_events "
+                       "WHEN NEW.action='signed-out' BEGIN SELECT RAISE(ABORT,'disk full'); END"));
+    EXPECT_THROW(store->signOut(), DatabaseError);
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_EQ(store->username(), std::nullopt);
+    EXPECT_EQ(store->role(), std::nullopt);
+    EXPECT_FALSE(store->can(QStringLiteral("patients.read")));
 }
 
 TEST_F(AccountsTest, AddLocalUserValidatesAndLinksThePracticesGiven) {

@@ -1,5 +1,6 @@
 #include "support/accounts_fixture.h"
 #include "support/store_probe.h"
+#include "support/test_clock.h"
 
 #include "store/key_vault.h"
 
@@ -146,17 +147,15 @@ TEST_F(DevicesTest, PinTriesCountTowardThePassphraseLockOut) {
 }
 
 TEST_F(DevicesTest, AnExpiredRowOrAnOverLongPinRefusesAndWritesNothing) {
+    TestClock clock;
     setUpStaff();
     const QString token = rememberAlice();
     const auto before = rowsWritten();
     EXPECT_FALSE(store->unlockWithPin(token, "123456789"));
     EXPECT_EQ(device(token).integer("failed_pins"), 0);
 
-    const std::int64_t day = 86400LL * 1000 * 1000;
-    const std::int64_t now = microsSinceEpoch();
-    store->database.run("UPDATE remembered_devices SET created_at=?,expires_at=?,last_used_at=? WHERE token_hash=?",
-                        {utcInstant(now - 30 * day - 1000), utcInstant(now - 1000), utcInstant(now - day),
-                         StoreProbe::tokenHash(token)});
+    clock.advanceDays(30);
+    clock.advanceSeconds(1);
     const Row expired = device(token);
     EXPECT_FALSE(store->unlockWithPin(token, kPin));
     EXPECT_EQ(store->rememberedUsername(token), std::nullopt);
