@@ -232,8 +232,13 @@ void Database::check(int rc, const char* context) const {
     throw DatabaseError(message, recorded ? sqlite3_extended_errcode(_db) : rc);
 }
 
-void Database::exec(const QString& sql) {
+void Database::_requireUsable() const {
     if (!_db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
+    if (_copyTarget) throw DatabaseError(QStringLiteral("The database is being replaced by a copy."), SQLITE_BUSY);
+}
+
+void Database::exec(const QString& sql) {
+    _requireUsable();
     char* error = nullptr;
     int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -244,7 +249,7 @@ void Database::exec(const QString& sql) {
 }
 
 Statement Database::prepare(const QString& sql) {
-    if (!_db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
+    _requireUsable();
     QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -285,26 +290,50 @@ int Database::extendedErrorCode() const { return sqlite3_extended_errcode(_db); 
 QString Database::errorMessage() const { return QString::fromUtf8(sqlite3_errmsg(_db)); }
 
 void Database::backupTo(Database& target, int pagesPerStep) {
-    if (!_db || !target._db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
-    sqlite3_backup* backup = sqlite3_backup_init(target._db, "main", _db, "main");
-    if (!backup) target.check(sqlite3_extended_errcode(target._db), "backup");
-    // A file that another connection holds is retried in short pauses, about as long in all as a statement waits.
+    PageCopy copy(*this, target, pagesPerStep);
+    while (!copy.step()) {
+    }
+}
+
+PageCopy::PageCopy(Database& source, Database& target, int pagesPerStep)
+    : _target(target), _backup(nullptr), _pagesPerStep(pagesPerStep) {
+    if (!source._db || !target._db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
+    target._requireUsable();
+    _backup = sqlite3_backup_init(target._db, "main", source._db, "main");
+    if (!_backup) target.check(sqlite3_extended_errcode(target._db), "backup");
+    target._copyTarget = true;
+}
+
+PageCopy::~PageCopy() {
+    if (_backup) sqlite3_backup_finish(_backup);
+    _target._copyTarget = false;
+}
+
+bool PageCopy::step() {
+    if (!_backup) return true;
+    // A pause about as long in all as a statement waits for a busy file.
     constexpr int pauseMs = 10;
     constexpr int mostWaitMs = 3000;
-    int waitedMs = 0;
-    int rc;
-    for (;;) {
-        rc = sqlite3_backup_step(backup, pagesPerStep);
-        const int primary = rc & 0xff;
-        if (rc == SQLITE_OK) continue;
-        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waitedMs >= mostWaitMs) break;
+    const int rc = sqlite3_backup_step(_backup, _pagesPerStep);
+    const int primary = rc & 0xff;
+    _pageCount = sqlite3_backup_pagecount(_backup);
+    _remaining = sqlite3_backup_remaining(_backup);
+    if (rc == SQLITE_OK) {
+        _waitedMs = 0;
+        return false;
+    }
+    if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && _waitedMs < mostWaitMs) {
         sqlite3_sleep(pauseMs);
-        waitedMs += pauseMs;
+        _waitedMs += pauseMs;
+        return false;
     }
     // Finishing records a failed step on the target connection, so check() reads its message there.
-    int finish = sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) target.check(rc, "backup");
-    target.check(finish, "backup");
+    const int finish = sqlite3_backup_finish(_backup);
+    _backup = nullptr;
+    _target._copyTarget = false;
+    if (rc != SQLITE_DONE) _target.check(rc, "backup");
+    _target.check(finish, "backup");
+    return true;
 }
 
 }  // namespace qb

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_backup;
 struct sqlite3_stmt;
 
 namespace qb {
@@ -157,9 +158,40 @@ public:
     void check(int resultCode, const char* context = nullptr) const;
 
 private:
+    friend class PageCopy;
     Database(sqlite3* db, QString path) : _db(db), _path(std::move(path)) {}
+    // Refuses statements while a page copy writes into this connection: they would join its open write.
+    void _requireUsable() const;
     sqlite3* _db = nullptr;
     QString _path;
+    bool _copyTarget = false;
+};
+
+// The online backup interface: copies every page of one database into another, a bounded number of pages per
+// step, so a caller can let other work run between steps. The target is replaced within one write, which commits
+// with the last step; until then statements on the target are refused.
+class PageCopy {
+public:
+    PageCopy(Database& source, Database& target, int pagesPerStep = 4096);
+    PageCopy(const PageCopy&) = delete;
+    PageCopy& operator=(const PageCopy&) = delete;
+    // Abandons an unfinished copy; the target keeps its former content.
+    ~PageCopy();
+
+    // Copies the next pages; true once every page is copied. A file that another connection holds is retried in
+    // short pauses, and raises DatabaseError (busy or locked) once it has been held for about three seconds.
+    bool step();
+    // Known after the first step.
+    int pagesCopied() const { return _pageCount - _remaining; }
+    int pageCount() const { return _pageCount; }
+
+private:
+    Database& _target;
+    sqlite3_backup* _backup;
+    int _pagesPerStep;
+    int _waitedMs = 0;
+    int _pageCount = 0;
+    int _remaining = 0;
 };
 
 }  // namespace qb

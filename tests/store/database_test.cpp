@@ -87,6 +87,20 @@ TEST_F(DatabaseBackupTest, CopiesEveryPageOneStepAtATime) {
               QStringLiteral("%1").arg(200, 500, 10, QLatin1Char('0')));
 }
 
+// Until the last step commits, the target is the copy's: a statement would join its open write.
+TEST_F(DatabaseBackupTest, TargetRefusesStatementsDuringTheCopyAndKeepsItsDataWhenAbandoned) {
+    target.exec(QStringLiteral("CREATE TABLE kept(x)"));
+    {
+        PageCopy copy(source, target, 1);
+        EXPECT_FALSE(copy.step());
+        EXPECT_EQ(copy.pagesCopied(), 1);
+        EXPECT_THROW(target.exec(QStringLiteral("INSERT INTO kept VALUES(1)")), DatabaseError);
+        EXPECT_THROW(target.rows(QStringLiteral("SELECT * FROM kept")), DatabaseError);
+    }
+    EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='kept'")).integer(), 1);
+    EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='notes'")).integer(), 0);
+}
+
 // Without a bound the copy would retry a file that another connection holds for as long as it holds it.
 TEST_F(DatabaseBackupTest, FileHeldByAnotherWriterEndsTheCopyAsBusy) {
     Database writer = test::openKeyedDatabase(path(QStringLiteral("source.sqlite3")));
