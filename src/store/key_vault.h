@@ -35,8 +35,7 @@ public:
 
     static QByteArray _protect(const QByteArray& bytes);
     static QByteArray _unprotect(const QByteArray& bytes);
-
-private:
+    // Replaces a plain database file by an encrypted copy of it; also used on a restore's plain staging copy.
     static void _encryptInPlace(const QString& databasePath, const QString& key);
 };
 

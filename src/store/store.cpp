@@ -59,8 +59,9 @@ void Store::_audit(std::optional<Id> practice, const QString& action, const QStr
     insertAuditEvent(database, practice, actor(), action, entity, entityId.text());
 }
 
-void Store::_auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId) {
-    insertAuditEvent(database, std::nullopt, actorName, action, entity, entityId.text());
+void Store::_auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId,
+                     std::optional<Id> practice) {
+    insertAuditEvent(database, practice, actorName, action, entity, entityId.text());
 }
 
 bool Store::_isRole(const QString& name) { return name == role::administrator || roleMap().contains(name); }

@@ -3,9 +3,12 @@
 #include "store/clock.h"
 #include "store/database.h"
 #include "store/errors.h"
+#include "store/stepped_work.h"
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -20,6 +23,8 @@ inline constexpr int kPassphraseIterations = 600000;
 struct StoreOptions {
     // Only tests lower this, to build many accounts quickly.
     int passphraseIterations = kPassphraseIterations;
+    // Only tests lower this, so that a small database is copied in several steps.
+    int backupPagesPerStep = 4096;
 };
 
 // One day of a branch's week: weekday 1 = Monday ... 7 = Sunday; both minutes none = closed.
@@ -118,6 +123,19 @@ public:
     void updatePatient(Id practice, Id file, const PatientDetails& details);
     Rows patientRevisions(Id practice, Id file);
 
+    // --- backups ---
+    // Asynchronous: each returns at once, copies in steps on the event loop and then calls done on this thread.
+    // A verified backup at a path where no file exists yet; needs practice.manage.
+    void createBackup(const QString& targetPath, Completion done, CopyProgress progress = {});
+    // Needs only a signed-in user (when accounts exist).
+    void backupBeforeUpdate(const QString& targetPath, Completion done, CopyProgress progress = {});
+    // Replaces the live data with a backup; a plain backup needs no key, an encrypted one the source key or else the
+    // live key. Signs the workstation out. Nothing may use the Store until done runs.
+    void restoreBackup(const QString& backupPath, Completion done, std::optional<QString> sourceKey = std::nullopt,
+                       CopyProgress progress = {});
+    // Integrity check and the core tables; raises UserError.
+    static void _verifyDatabase(Database& database);
+
     // ===== Machinery the operation classes of every area borrow =====
 
     Database database;
@@ -176,7 +194,8 @@ private:
     void _storePassword(Id account, const QString& passphrase, bool temporary = false);
     static const QByteArray& _decoySalt();
     // Appends an audit event under another actor's name without signing that actor in.
-    void _auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId);
+    void _auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId,
+                  std::optional<Id> practice = std::nullopt);
 
     // --- devices ---
     std::optional<Row> _rememberedDevice(const QString& token);
@@ -189,8 +208,14 @@ private:
     static QString _tokenHash(const QString& token);
     std::int64_t _recentSignInFailures(const QString& name);
 
+    // --- backups ---
+    void _createBackup(const QString& targetPath, Completion done, CopyProgress progress = {});
+    std::vector<SteppedWork::Step> _backupSteps(const QString& targetPath, const CopyProgress& progress);
+
     std::optional<Session> _session;
     bool _accountsExist = false;
+    // Parent of the asynchronous work under way; declared last so that work ends before the connection closes.
+    std::unique_ptr<QObject> _work = std::make_unique<QObject>();
 
     // Tests reach the private rules through this one door (tests/support/store_probe.h).
     friend struct StoreProbe;
