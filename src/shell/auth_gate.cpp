@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -73,15 +72,6 @@ QWidget* lockedOutNote() {
     layout->addWidget(supportingText(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
                                      QStringLiteral("lockedOutHint")));
     return note;
-}
-
-// The recovery key is typed in a monospaced face, so that its groups line up.
-void recoveryKeyEntry(QLineEdit* field) {
-    field->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
-    QFont monospaced = field->font();
-    monospaced.setFamilies({QStringLiteral("Consolas"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    monospaced.setStyleHint(QFont::Monospace);
-    field->setFont(monospaced);
 }
 
 // The form on the gate's card, centred on the page under the logo and above the footnote.

@@ -1,13 +1,21 @@
 #include "shell/key_recovery.h"
 #include "platform/wording.h"
 
+#include "shell/desktop.h"
+#include "shell/startup.h"
+#include "store/key_vault.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -40,16 +48,22 @@ QPixmap keyIcon(int size, qreal ratio) {
 KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
     : QWidget(parent), _databasePath(std::move(databasePath)), _keyPath(std::move(keyPath)) {
     setObjectName(QStringLiteral("KeyRecovery"));
-    setAttribute(Qt::WA_StyledBackground);
     const Theme& t = theme();
-    setStyleSheet(QStringLiteral("QWidget#KeyRecovery { background: %1; }").arg(t.background.name()));
+    _page = new QWidget;
+    _page->setObjectName(QStringLiteral("KeyRecoveryPage"));
+    _page->setAttribute(Qt::WA_StyledBackground);
+    _page->setStyleSheet(QStringLiteral("QWidget#KeyRecoveryPage { background: %1; }").arg(t.background.name()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_page);
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("KeyRecoveryCard"));
     card->setFixedWidth(520);
     card->setStyleSheet(
-        QStringLiteral("QFrame#KeyRecoveryCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-            .arg(t.surface.name(), t.hairline.name()));
+        QStringLiteral("QFrame#KeyRecoveryCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(t.surface.name(), t.hairline.name())
+            .arg(t.cardRadius));
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("KeyRecoveryIcon"));
     icon->setPixmap(keyIcon(48, devicePixelRatioF()));
@@ -67,7 +81,58 @@ KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
         cardLayout->addWidget(label);
     }
 
-    centreCard(*this, card);
+    _code = new QLineEdit;
+    _code->setObjectName(QStringLiteral("recoveryKey"));
+    recoveryKeyEntry(_code);
+    connect(_code, &QLineEdit::returnPressed, this, &KeyRecovery::unlock);
+    cardLayout->addWidget(captioned(QStringLiteral("Recovery key"), _code));
+    _error = styledText(QString(), QStringLiteral("KeyRecoveryError"), messageStyle(t.error));
+    _error->hide();
+    cardLayout->addWidget(_error);
+    auto* unlockButton = filledButton(QStringLiteral("Unlock"), QStringLiteral("unlock"));
+    connect(unlockButton, &QPushButton::clicked, this, &KeyRecovery::unlock);
+    cardLayout->addWidget(unlockButton);
+
+    centreCard(*_page, card);
+    setFocusProxy(_code);
+    _code->setFocus();
+}
+
+void KeyRecovery::unlock() {
+    const std::optional<QString> key = KeyVault::parseRecoveryCode(_code->text());
+    if (!key) {
+        _showError(QStringLiteral("A recovery key has 64 letters and digits (0-9, A-F)."));
+        return;
+    }
+    QWidget* desktop = nullptr;
+    try {
+        Database database = KeyVault::openEncrypted(_databasePath, *key);
+        KeyVault::save(_keyPath, *key);
+        const QDir folder = QFileInfo(_databasePath).dir();
+        Session session;
+        session.store = std::make_unique<Store>(std::move(database), *key);
+        session.devices = std::make_unique<DeviceMemory>(folder.filePath(QStringLiteral("device.dat")));
+        session.updates = _updates(folder.path());
+        Session& kept = keepForProcess(std::move(session));
+        desktop = new Desktop(*kept.store, *kept.devices, *kept.updates);
+    } catch (const WrongKey&) {
+        _showError(QStringLiteral("That recovery key does not unlock this data."));
+        return;
+    } catch (...) {
+        _showError(QStringLiteral("The practice data could not be opened."));
+        return;
+    }
+    // Unlocked for the rest of the process: the shell takes this screen's place.
+    layout()->replaceWidget(_page, desktop);
+    _page->hide();
+    _page->deleteLater();
+    setFocusProxy(nullptr);
+    desktop->setFocus();
+}
+
+void KeyRecovery::_showError(const QString& text) {
+    _error->setText(text);
+    _error->show();
 }
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -95,6 +96,14 @@ QPushButton* filledButton(const QString& text, const QString& name) {
 void maskEntry(QLineEdit* field) {
     field->setEchoMode(QLineEdit::Password);
     field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+}
+
+void recoveryKeyEntry(QLineEdit* field) {
+    field->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
+    QFont monospaced = field->font();
+    monospaced.setFamilies({QStringLiteral("Consolas"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    monospaced.setStyleHint(QFont::Monospace);
+    field->setFont(monospaced);
 }
 
 StatusChip::StatusChip(const QString& text, const QColor& colour, QWidget* parent) : QLabel(text, parent) {

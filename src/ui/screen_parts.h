@@ -111,4 +111,7 @@ QPushButton* filledButton(const QString& text, const QString& name);
 // Hides a passphrase or PIN as it is typed.
 void maskEntry(QLineEdit* field);
 
+// A recovery key field: its hint, and a monospaced face so that the groups of four line up.
+void recoveryKeyEntry(QLineEdit* field);
+
 }  // namespace qb
