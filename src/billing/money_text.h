@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace qb {
+
+// A typed decimal number read exactly as text, never through floating point, in hundredths of its unit: rand
+// to cents, percent to basis points.
+struct DecimalAmount {
+    // Rounded half away from zero past the second decimal (1.005 gives 101, -0.125 gives -13).
+    std::int64_t hundredths = 0;
+    // How many digits were typed after the point, for dialogs that accept at most two.
+    int decimals = 0;
+};
+
+// Reads an optional minus sign, digits and an optional point with digits, blanks around them ignored; nothing
+// for any other text (exponents, "inf", "nan", thousands separators) and for amounts past 64-bit hundredths.
+std::optional<DecimalAmount> readDecimalAmount(const QString& typed);
+
+// The plain money texts of documents and the finance dialogs' lists: two decimals, a point, no blank and no
+// thousands separator. plainAmount(-15000) is "-150.00".
+QString plainAmount(std::int64_t cents);
+// "R1250.00"; a negative amount puts its minus sign first: "-R150.00".
+QString plainRands(std::int64_t cents);
+// "R1250.00"; a negative amount keeps its minus sign after the R: "R-150.00".
+QString plainRandsSignAfterR(std::int64_t cents);
+
+}  // namespace qb

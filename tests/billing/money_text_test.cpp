@@ -1,0 +1,100 @@
+#include "billing/money_text.h"
+#include "billing/billing_store.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace qb {
+namespace {
+
+TEST(MoneyText, ReadsTypedAmountsExactlyAndRoundsHalfAwayFromZero) {
+    struct Case {
+        QString typed;
+        std::int64_t hundredths;
+        int decimals;
+    };
+    const std::vector<Case> cases = {
+        {"650", 65000, 0},
+        {" 145.55 ", 14555, 2},
+        {"0.29", 29, 2},
+        {"-5", -500, 0},
+        {"1.005", 101, 3},
+        {"12.345", 1235, 3},
+        {"0.125", 13, 3},
+        {"-0.125", -13, 3},
+        {"1.00499", 100, 5},
+        {"650.50", 65050, 2},
+        {"1.1", 110, 1},
+        {".5", 50, 1},
+        {"5.", 500, 0},
+        {"007", 700, 0},
+        {"-0", 0, 0},
+        {"\t15\n", 1500, 0},
+        {"92233720368547758.07", std::numeric_limits<std::int64_t>::max(), 2},
+    };
+    for (const auto& c : cases) {
+        const auto read = readDecimalAmount(c.typed);
+        ASSERT_TRUE(read.has_value()) << c.typed.toStdString();
+        EXPECT_EQ(read->hundredths, c.hundredths) << c.typed.toStdString();
+        EXPECT_EQ(read->decimals, c.decimals) << c.typed.toStdString();
+    }
+}
+
+TEST(MoneyText, RefusesWhatIsNotAPlainDecimalNumber) {
+    const QStringList refused = {"",
+                                 " ",
+                                 "-",
+                                 ".",
+                                 "abc",
+                                 "1e3",
+                                 "1E3",
+                                 "inf",
+                                 "nan",
+                                 "1,000",
+                                 "1 000",
+                                 "1.2.3",
+                                 "--5",
+                                 "+5",
+                                 "R650",
+                                 "0x10",
+                                 "12a",
+                                 "١٢",
+                                 "１２",
+                                 "92233720368547758.08",
+                                 "92233720368547758.075",
+                                 "99999999999999999999"};
+    for (const QString& text : refused) EXPECT_FALSE(readDecimalAmount(text).has_value()) << text.toStdString();
+}
+
+TEST(MoneyText, PlainTextsHaveNoBlankNoGroupingAndTheirOwnMinusPlace) {
+    struct Case {
+        std::int64_t cents;
+        QString amount, minusFirst, minusAfterR;
+    };
+    const std::vector<Case> cases = {
+        {125000, "1250.00", "R1250.00", "R1250.00"},
+        {-15000, "-150.00", "-R150.00", "R-150.00"},
+        {5, "0.05", "R0.05", "R0.05"},
+        {-5, "-0.05", "-R0.05", "R-0.05"},
+        {0, "0.00", "R0.00", "R0.00"},
+        {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08", "-R92233720368547758.08",
+         "R-92233720368547758.08"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plainAmount(c.cents), c.amount);
+        EXPECT_EQ(plainRands(c.cents), c.minusFirst);
+        EXPECT_EQ(plainRandsSignAfterR(c.cents), c.minusAfterR);
+    }
+}
+
+TEST(MoneyRules, TaxRoundsHalfACentUp) {
+    EXPECT_EQ(taxCents(12345, 1500), 1852);  // 1,851.75
+    EXPECT_EQ(taxCents(1, 5000), 1);
+    EXPECT_EQ(taxCents(1, 4999), 0);
+    EXPECT_EQ(taxCents(0, 1500), 0);
+    EXPECT_EQ(taxCents(10000, 10000), 10000);
+    EXPECT_EQ(taxCents(10000, 0), 0);
+}
+
+}  // namespace
+}  // namespace qb
