@@ -1,6 +1,7 @@
 #include "claims/coverage_store.h"
 
 #include "claims/claim_rules.h"
+#include "store/memberships.h"
 #include "store/permissions.h"
 
 namespace qb {
@@ -51,10 +52,9 @@ Rows CoverageStore::memberships(Id practice, Id file) {
 
 std::optional<Row> CoverageStore::coverageAt(Id practice, Id file, const QString& day) {
     _store.requirePermission(permission::coverageRead, practice);
-    return _store.database.one(QStringLiteral("SELECT * FROM memberships WHERE practice=?1 AND file=?2 "
-                                              "AND valid_from<=?3 AND (valid_to IS NULL OR valid_to>=?3) "
-                                              "ORDER BY valid_from DESC, id DESC LIMIT 1"),
-                               {practice, file, day});
+    const auto membership = coveringMembership(_store.database, practice, file, day);
+    if (!membership) return std::nullopt;
+    return _store.database.one(QStringLiteral("SELECT * FROM memberships WHERE id=?"), {*membership});
 }
 
 std::optional<Row> CoverageStore::_coverOnServiceDay(Id practice, Id file, const QString& day) {

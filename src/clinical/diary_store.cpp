@@ -1,5 +1,6 @@
 #include "clinical/diary_store.h"
 
+#include "store/memberships.h"
 #include "store/permissions.h"
 
 #include <QDate>
@@ -48,11 +49,10 @@ Row DiaryStore::arrivalSummary(Id practice, Id appointment) {
 
 std::optional<Row> DiaryStore::arrivalCover(Id practice, Id file, const QString& day) {
     _store.requirePermission(permission::appointments, practice);
-    // Of two memberships starting on the same day the later recorded one is taken, as everywhere else.
-    return _store.database.one(QStringLiteral("SELECT scheme,plan FROM memberships WHERE practice=?1 AND file=?2 "
-                                              "AND valid_from<=?3 AND (valid_to IS NULL OR valid_to>=?3) "
-                                              "ORDER BY valid_from DESC,id DESC LIMIT 1"),
-                               {practice, file, day});
+    const auto membership = coveringMembership(_store.database, practice, file, day);
+    if (!membership) return std::nullopt;
+    // Only the payer: the check-in needs no coverage permission, so nothing more of the membership shows.
+    return _store.database.one(QStringLiteral("SELECT scheme,plan FROM memberships WHERE id=?"), {*membership});
 }
 
 std::int64_t DiaryStore::outstandingTaskCount(Id practice, Id file) {
