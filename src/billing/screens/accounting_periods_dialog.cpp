@@ -1,0 +1,137 @@
+#include "billing/screens/accounting_periods_dialog.h"
+
+#include "billing/billing_store.h"
+#include "ui/action_guard.h"
+#include "ui/screen_parts.h"
+#include "ui/theme.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qb {
+
+namespace {
+
+// The month before today's, which is the one usually closed next.
+QString previousMonth() {
+    const QDate previous = localNow().date().addMonths(-1);
+    return QStringLiteral("%1-%2").arg(previous.year()).arg(previous.month(), 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status)
+    : MaterialDialog(parent, OutsideClick::Ignored), _store(store), _practice(practice), _status(status) {
+    const Theme& t = theme();
+    setObjectName(QStringLiteral("AccountingPeriodsDialog"));
+    setWindowTitle(QStringLiteral("Accounting period locks"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 24, 28, 20);
+    layout->setSpacing(14);
+    layout->addWidget(headline(windowTitle(), QStringLiteral("dialogTitle")));
+    layout->addWidget(supportingText(
+        QStringLiteral("Close only fully elapsed calendar months after reconciliation. New backdated postings to a "
+                       "closed month are blocked; use a linked correction in an open period."),
+        QStringLiteral("dialogText")));
+
+    _month = new QLineEdit(previousMonth());
+    _month->setObjectName(QStringLiteral("month"));
+    layout->addWidget(captioned(QStringLiteral("Month · YYYY-MM"), _month));
+
+    _evidence = new QPlainTextEdit;
+    _evidence->setObjectName(QStringLiteral("evidence"));
+    _evidence->setTabChangesFocus(true);
+    // Two lines: a one-line field's height and one line more.
+    _evidence->setFixedHeight(_month->sizeHint().height() + QFontMetrics(_evidence->font()).lineSpacing());
+    layout->addWidget(captioned(QStringLiteral("Reconciliation evidence"), _evidence));
+
+    _error = styledText(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
+    _error->hide();
+    layout->addWidget(_error);
+
+    layout->addWidget(headline(QStringLiteral("Closed months"), QStringLiteral("closedMonthsHeading")));
+    auto* locks = new QWidget;
+    locks->setObjectName(QStringLiteral("closedMonths"));
+    _locks = new QVBoxLayout(locks);
+    _locks->setContentsMargins(0, 0, 0, 0);
+    _locks->setSpacing(8);
+    // Years of closed months scroll instead of growing the dialog past its window.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(locks);
+    // On the dialog's own surface.
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #closedMonths { background: transparent; }"));
+    scroll->setMaximumHeight(parent.height() / 3);
+    layout->addWidget(scroll);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    auto* close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(close);
+    auto* closeMonthButton = filledButton(QStringLiteral("Close month"), QStringLiteral("closeMonth"));
+    connect(closeMonthButton, &QPushButton::clicked, this, &AccountingPeriodsDialog::closeMonth);
+    buttons->addWidget(closeMonthButton);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setFixedWidth(520);
+
+    redrawLocks();
+}
+
+void AccountingPeriodsDialog::closeMonth() {
+    runAction(
+        [&] {
+            BillingStore(_store).closeAccountingPeriod(_practice, _month->text(), _evidence->toPlainText());
+            _error->clear();
+            _error->hide();
+            redrawLocks();
+            if (_status.stillShown()) _status.report(QStringLiteral("Accounting period closed."));
+        },
+        [&](const QString& text) { showError(text); });
+}
+
+void AccountingPeriodsDialog::showError(const QString& text) {
+    _error->setText(text);
+    _error->show();
+}
+
+void AccountingPeriodsDialog::redrawLocks() {
+    while (QLayoutItem* item = _locks->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    runAction(
+        [&] {
+            const Theme& t = theme();
+            for (const Row& lock : BillingStore(_store).accountingPeriodLocks(_practice)) {
+                auto* entry = new QWidget;
+                entry->setObjectName(QStringLiteral("closedMonth"));
+                auto* lines = new QVBoxLayout(entry);
+                lines->setContentsMargins(0, 0, 0, 0);
+                lines->setSpacing(2);
+                lines->addWidget(styledText(lock.text(QStringLiteral("period")), QStringLiteral("closedMonthPeriod"),
+                                            QStringLiteral("color: %1; font-weight: 600;").arg(t.ink.name())));
+                lines->addWidget(styledText(lock.text(QStringLiteral("closed_by")) + QStringLiteral(" · ") +
+                                                lock.text(QStringLiteral("evidence")),
+                                            QStringLiteral("closedMonthDetail"),
+                                            QStringLiteral("color: %1;").arg(t.muted.name())));
+                _locks->addWidget(entry);
+            }
+        },
+        [&](const QString& text) { showError(text); });
+}
+
+}  // namespace qb

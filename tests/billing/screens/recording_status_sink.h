@@ -1,0 +1,19 @@
+#pragma once
+
+#include "billing/screens/finance_status_sink.h"
+
+#include <QStringList>
+
+namespace qb::test {
+
+// Stands in for the finance screen's status line: keeps every message a tool reports.
+class RecordingStatusSink final : public FinanceStatusSink {
+public:
+    void report(const QString& message) override { messages << message; }
+    bool stillShown() const override { return shown; }
+
+    QStringList messages;
+    bool shown = true;
+};
+
+}  // namespace qb::test
