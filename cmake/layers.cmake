@@ -4,8 +4,7 @@
 set(qb_allowed_qb_platform "")
 set(qb_allowed_qb_store qb_platform)
 set(qb_allowed_qb_clinical qb_store)
-# qb_store directly until the clinical operations land.
-set(qb_allowed_qb_billing qb_clinical qb_store)
+set(qb_allowed_qb_billing qb_clinical)
 set(qb_allowed_qb_claims qb_billing qb_clinical qb_store)
 set(qb_allowed_qb_update qb_store)
 set(qb_allowed_qb_ui qb_store)
