@@ -1,4 +1,4 @@
-#include "coverage_fixture.h"
+#include "claims/coverage_fixture.h"
 
 namespace qb::test {
 
@@ -25,6 +25,24 @@ MembershipDetails CoverageTest::acme() {
             .validTo = QStringLiteral("2024-12-31"),
             .verificationReference = QStringLiteral("VR-1"),
             .verificationSource = QStringLiteral("Scheme portal")};
+}
+
+AuthorisationDetails CoverageTest::approval() {
+    return {.serviceDay = QStringLiteral("2024-03-10"),
+            .reference = QStringLiteral("AUTH-1"),
+            .system = QStringLiteral("TARIFF"),
+            .code = QStringLiteral("0190"),
+            .approvedCents = 50000,
+            .approvedUnits = 3,
+            .validFrom = QStringLiteral("2024-03-01"),
+            .validTo = QStringLiteral("2024-03-31"),
+            .source = QStringLiteral("Scheme portal"),
+            .evidence = QStringLiteral("Approval letter on file")};
+}
+
+void CoverageTest::signInAsClinician() {
+    addAccount(*store, QStringLiteral("doc"), QStringLiteral("Clinician"), {practice});
+    signInAs(QStringLiteral("doc"), testPassphrase());
 }
 
 Id CoverageTest::addAcme(Id onFile) { return coverage().addMembership(practice, onFile, acme()); }

@@ -19,6 +19,11 @@ protected:
     void addFile(Id file);
     static MembershipDetails acme();
     Id addAcme(Id onFile);
+    // Three units and R 500.00 of code TARIFF 0190 for March 2024, seen on 2024-03-10.
+    static AuthorisationDetails approval();
+    Id addAuthorisation() { return coverage().recordServiceAuthorisation(practice, file, approval()); }
+    // A clinician of the practice, who may not read or write cover.
+    void signInAsClinician();
     std::int64_t rowsIn(const char* table);
     std::int64_t auditEvents(const QString& action);
     // Expects the write to give the sentence, or "(accepted)" with one new row in the table and one audit event.

@@ -1,5 +1,5 @@
 #include "claims/claim_rules.h"
-#include "coverage_fixture.h"
+#include "claims/coverage_fixture.h"
 
 #include <gmock/gmock.h>
 #include <functional>
@@ -17,19 +17,8 @@ protected:
 };
 
 TEST_F(CoverageGateTest, RefusedWritesRollBackTheirDeniedEventWhileReadersKeepIt) {
-    const Id authorisation = coverage().recordServiceAuthorisation(practice, file,
-                                                                   {.serviceDay = "2024-03-10",
-                                                                    .reference = "A-1",
-                                                                    .system = "TARIFF",
-                                                                    .code = "0190",
-                                                                    .approvedCents = 1,
-                                                                    .approvedUnits = 1,
-                                                                    .validFrom = "2024-03-10",
-                                                                    .validTo = "2024-03-10",
-                                                                    .source = "Portal",
-                                                                    .evidence = "Letter"});
-    test::addAccount(*store, QStringLiteral("doc"), QStringLiteral("Clinician"), {practice});
-    signInAs(QStringLiteral("doc"), test::testPassphrase());
+    const Id authorisation = addAuthorisation();
+    signInAsClinician();
 
     const std::vector<std::pair<const char*, std::function<void()>>> writes{
         {"addMembership", [&] { coverage().addMembership(practice, otherFile, acme()); }},

@@ -1,4 +1,4 @@
-#include "coverage_fixture.h"
+#include "claims/coverage_fixture.h"
 
 #include <gmock/gmock.h>
 

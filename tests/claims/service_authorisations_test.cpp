@@ -1,4 +1,4 @@
-#include "coverage_fixture.h"
+#include "claims/coverage_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -13,18 +13,6 @@ const QString kDecision = QStringLiteral("Record a confirmed cancellation or rev
 
 class ServiceAuthorisationsTest : public test::CoverageTest {
 protected:
-    static AuthorisationDetails approval() {
-        return {.serviceDay = QStringLiteral("2024-03-10"),
-                .reference = QStringLiteral("AUTH-1"),
-                .system = QStringLiteral("TARIFF"),
-                .code = QStringLiteral("0190"),
-                .approvedCents = 50000,
-                .approvedUnits = 3,
-                .validFrom = QStringLiteral("2024-03-01"),
-                .validTo = QStringLiteral("2024-03-31"),
-                .source = QStringLiteral("Scheme portal"),
-                .evidence = QStringLiteral("Approval letter on file")};
-    }
     Id record(const AuthorisationDetails& d = approval()) {
         return coverage().recordServiceAuthorisation(practice, file, d);
     }
