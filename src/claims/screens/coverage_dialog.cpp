@@ -1,0 +1,84 @@
+#include "claims/screens/coverage_dialog.h"
+
+#include "ui/action_guard.h"
+#include "ui/screen_parts.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qb {
+
+CoverageDialog::CoverageDialog(QWidget& parent, const QString& objectName, const QString& title, StatusSink status)
+    : MaterialDialog(parent, OutsideClick::Ignored), _status(std::move(status)) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void CoverageDialog::build(const QList<CoverageField>& fields, const QString& confirmText, Save save, Arrange arrange) {
+    QStringList initialTexts;
+    for (const CoverageField& f : fields) initialTexts.append(f.initial);
+    auto* owned = new DialogFields(*this, initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) {
+        QList<QWidget*> captionedFields;
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            edits[i]->setObjectName(fields[i].name);
+            edits[i]->setPlaceholderText(fields[i].hint);
+            captionedFields.append(captioned(fields[i].caption, edits[i]));
+        }
+        auto* content = new QWidget;
+        auto* contentLayout = new QVBoxLayout(content);
+        contentLayout->setContentsMargins(0, 0, 0, 0);
+        contentLayout->setSpacing(12);
+        if (arrange)
+            arrange(*contentLayout, captionedFields);
+        else
+            for (QWidget* box : captionedFields) contentLayout->addWidget(box);
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("dialogContent"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        // The dialog's surface shows through, as it does behind the title and the buttons.
+        content->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancel"));
+        connect(cancel, &QPushButton::clicked, &context, &QDialog::reject);
+        buttons->addWidget(cancel);
+        auto* confirm = filledButton(confirmText, QStringLiteral("confirm"));
+        confirm->setDefault(true);
+        connect(confirm, &QPushButton::clicked, this, [this, save] {
+            runAction(
+                [&] {
+                    _status(save());
+                    accept();
+                },
+                _status);
+        });
+        buttons->addWidget(confirm);
+
+        auto* body = new QWidget;
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(14);
+        layout->addWidget(headline(windowTitle(), QStringLiteral("dialogTitle")));
+        layout->addWidget(scroll);
+        layout->addLayout(buttons);
+        return body;
+    });
+    _fields = owned->fields();
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(28, 24, 28, 20);
+    frame->addWidget(owned);
+    // The width of the shell's dialogs, so wrapped lines read the same.
+    setFixedWidth(480);
+}
+
+QString CoverageDialog::text(int index) const { return _fields.at(index)->text(); }
+
+}  // namespace qb
