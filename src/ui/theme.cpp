@@ -81,6 +81,9 @@ Theme buildTheme() {
     t.error = QColor(0xFFB3261E);
     t.scrim = QColor(0, 0, 0, 82);
     t.shadow = Qt::black;
+    t.festiveRed = QColor::fromRgba(0xFFB3202A);
+    t.festiveGreen = QColor::fromRgba(0xFF1F7A4D);
+    t.snowShadow = QColor::fromRgba(0x33182F43);
     t.buttonRadius = 8;
     t.fieldRadius = 8;
     t.cardRadius = 10;

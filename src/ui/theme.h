@@ -21,8 +21,11 @@ struct Theme {
     QColor background;  // page background
     QColor fieldBorder;
     QColor error;
-    QColor scrim;   // dims the window behind a modal dialog
-    QColor shadow;  // raised surfaces' shadows, before their own opacity
+    QColor scrim;         // dims the window behind a modal dialog
+    QColor shadow;        // raised surfaces' shadows, before their own opacity
+    QColor festiveRed;    // the seasonal banner
+    QColor festiveGreen;  // the seasonal tree
+    QColor snowShadow;    // under each snowflake
     int buttonRadius;
     int fieldRadius;
     int cardRadius;
