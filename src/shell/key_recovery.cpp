@@ -123,7 +123,7 @@ void KeyRecovery::unlock() {
         return;
     }
     // Unlocked for the rest of the process: the shell takes this screen's place.
-    layout()->replaceWidget(_page, desktop);
+    delete layout()->replaceWidget(_page, desktop);
     _page->hide();
     _page->deleteLater();
     setFocusProxy(nullptr);
