@@ -36,6 +36,53 @@ struct PracticeFinanceSettings {
     std::int64_t paymentTermsDays = 30;
 };
 
+// A visit's code to price from the practice's tariffs. A visit carries no discipline, payer, plan or modifier.
+struct FeeScheduleQuery {
+    QString system{};
+    QString code{};
+    QString serviceDay{};
+    // The visit the rate review names when no single tariff fits.
+    std::optional<Id> encounter{};
+    QString practitioner{};
+};
+
+// The tariff chosen for a visit and the price computed from it.
+struct FeeScheduleSelection {
+    Id tariffId = 0;
+    QString description{};
+    std::int64_t amountCents = 0;
+    // "<system>:<code> · <valid_from>"
+    QString rule{};
+};
+
+// One price period of a procedure code; texts arrive as typed, valid-to as nothing when open-ended.
+struct TariffDetails {
+    QString system{};
+    QString code{};
+    QString description{};
+    std::int64_t amountCents = 0;
+    QString validFrom{};
+    std::optional<QString> validTo{};
+    QString discipline{};
+    QString practitioner{};
+    QString payer{};
+    QString plan{};
+    QString modifier{};
+};
+
+// A patient's payment against one of their issued invoices; texts arrive as typed.
+struct PaymentDetails {
+    std::int64_t amountCents = 0;
+    // "Cash", "Card" or "EFT"
+    QString method{};
+    QString reference{};
+    Id invoice = 0;
+    // The caller's key: a repeat of the same payment returns the first receipt.
+    QString operationKey{};
+    // "Patient" when blank.
+    QString payerName{};
+};
+
 // The billing operations, over the borrowed Store. Balances are never stored: every figure is computed from the
 // posting tables when it is read.
 class BillingStore {
@@ -56,6 +103,20 @@ public:
     // The practice's whole settings row, made with the defaults when missing.
     Row practiceFinanceSettings(Id practice);
     void savePracticeFinanceSettings(Id practice, const PracticeFinanceSettings& settings);
+
+    // --- fee schedules and tariffs ---
+    std::int64_t defaultFeeForBilling(Id practice);
+    // Opens no transaction: the rate review left by a refusal is committed before the refusal, so callers never
+    // wrap it in one.
+    FeeScheduleSelection selectFeeSchedule(Id practice, const FeeScheduleQuery& query);
+    Id overrideVisitPrice(Id encounter, std::int64_t originalCents, std::int64_t overrideCents, const QString& reason);
+    Id saveTariff(Id practice, const TariffDetails& tariff);
+
+    // --- receipts and refunds ---
+    // Applies the payment to the invoice up to its open balance; the rest stays on the receipt as unapplied credit.
+    Id recordPayment(Id practice, Id file, const PaymentDetails& payment);
+    Id refundUnallocatedReceipt(Id receipt, std::int64_t amountCents, const QString& reason,
+                                const QString& operationKey);
 
     // --- accounting-period locks ---
     // Needs no permission and writes nothing, so every write that books money can ask inside its transaction.

@@ -17,19 +17,31 @@ Id BillingTest::_run(const QString& sql, const Params& params) {
     return store->database.lastInsertRowId();
 }
 
+Id BillingTest::addEncounter(std::optional<Id> inPractice) {
+    const Id at = inPractice.value_or(practice);
+    if (at != practice)
+        store->database.run(QStringLiteral("INSERT OR IGNORE INTO patients(practice,file,name,dob,phone) "
+                                           "VALUES(?,1,'Other','1990-01-01','')"),
+                            {at});
+    return _run(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
+                               "VALUES(?,?,'2026-03-02','Dr Naidoo',?)"),
+                {at, at == practice ? file : 1, utcNow()});
+}
+
+Id BillingTest::addTariffRow(const QString& code, std::int64_t amountCents, const QString& validFrom,
+                             const std::optional<QString>& validTo, const QString& practitioner, const QString& payer,
+                             std::int64_t percentAdjust, std::int64_t roundingCents) {
+    return _run(QStringLiteral("INSERT INTO tariffs(practice,system,code,description,amount_cents,valid_from,valid_to,"
+                               "practitioner,payer,percent_adjust,rounding_cents) VALUES(?,'RPL',?,?,?,?,?,?,?,?,?)"),
+                {practice, code, QStringLiteral("Consultation ") + code, amountCents, validFrom, validTo, practitioner,
+                 payer, percentAdjust, roundingCents});
+}
+
 Id BillingTest::addInvoice(const std::vector<Line>& lines, std::int64_t rateBasisPoints,
                            std::optional<std::int64_t> number, std::optional<Id> inPractice) {
+    const Id encounter = addEncounter(inPractice);
     const Id at = inPractice.value_or(practice);
     const Id patientFile = at == practice ? file : 1;
-    if (at != practice)
-        store->database.run(
-            QStringLiteral("INSERT OR IGNORE INTO patients(practice,file,name,dob,phone) VALUES(?,1,'Other',"
-                           "'1990-01-01','')"),
-            {at});
-    const Id encounter =
-        _run(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
-                            "VALUES(?,?,'2026-03-02','Dr Naidoo',?)"),
-             {at, patientFile, utcNow()});
     const Id invoice = _run(QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) "
                                            "VALUES(?,?,?,?,'')"),
                             {at, patientFile, encounter, -encounter});

@@ -22,6 +22,11 @@ class BillingTest : public StaffTest {
 protected:
     void SetUp() override;
 
+    Id addEncounter(std::optional<Id> inPractice = std::nullopt);
+    // A tariff row as no operation writes it: with qualifiers, a percent and a price step.
+    Id addTariffRow(const QString& code, std::int64_t amountCents, const QString& validFrom,
+                    const std::optional<QString>& validTo = std::nullopt, const QString& practitioner = {},
+                    const QString& payer = {}, std::int64_t percentAdjust = 0, std::int64_t roundingCents = 1);
     // An issued invoice for a visit of its own (a draft when number is none).
     Id addInvoice(const std::vector<Line>& lines, std::int64_t rateBasisPoints = 0,
                   std::optional<std::int64_t> number = std::nullopt, std::optional<Id> inPractice = std::nullopt);
