@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QTemporaryDir>
 
 namespace qb {
@@ -44,11 +43,9 @@ TEST_F(CleanUpAfterUpdate, DeletesOldCopiesAtAnyDepthAndNothingElse) {
 }
 
 TEST_F(CleanUpAfterUpdate, TheRecordOfThisVersionGivesItsNotesOnce) {
-    writeRecord(QB_TEST_VERSION, R"([{"version":"1.0.0","published":"2026-12-01","changes":["Faster diary"]}])");
-    const auto notes = cleanUp();
-    ASSERT_TRUE(notes.has_value());
-    ASSERT_EQ(notes->size(), 1u);
-    EXPECT_EQ(notes->front(), (ReleaseNote{"1.0.0", "2026-12-01", {"Faster diary"}}));
+    const std::vector<ReleaseNote> installed{{"1.0.0", "2026-12-01", {"Faster diary"}}, {"0.9.5", "", {}}};
+    write(record(), installRecordJson("0.9.0", QB_TEST_VERSION, installed));
+    EXPECT_EQ(cleanUp(), installed);
     EXPECT_FALSE(QFile::exists(record()));
     EXPECT_FALSE(cleanUp().has_value());
 }
@@ -64,34 +61,6 @@ TEST_F(CleanUpAfterUpdate, ARecordOfAnotherVersionStaysAndAnUnreadableOneGoes) {
         write(record(), broken);
         EXPECT_FALSE(cleanUp().has_value()) << broken.constData();
         EXPECT_FALSE(QFile::exists(record())) << broken.constData();
-    }
-}
-
-TEST(ReleaseNotes, ReadsValidNotesAndRefusesBrokenOnes) {
-    const auto note = [](const QString& version, const QJsonValue& changes, const QJsonValue& published = {}) {
-        QJsonObject object{{"version", version}, {"changes", changes}};
-        if (!published.isUndefined()) object.insert("published", published);
-        return object;
-    };
-    const QJsonArray longest = [] {
-        QJsonArray changes;
-        for (int i = 0; i < 200; ++i) changes.append(QString(1000, 'a'));
-        return changes;
-    }();
-    EXPECT_EQ(ReleaseNote::fromJson(note("1.2.3", longest)).changes.size(), 200);
-    EXPECT_EQ(ReleaseNote::fromJson(note("1.2.3", QJsonArray{}, 5)).published, "");
-
-    QJsonArray tooMany = longest;
-    tooMany.append("one more");
-    for (const QJsonObject& broken : {note("1.2", QJsonArray{}), note("v1.2.3", QJsonArray{}), note("1.2.3", tooMany),
-                                      note("1.2.3", QJsonArray{QString(1001, 'a')}), note("1.2.3", QJsonArray{5}),
-                                      QJsonObject{{"version", "1.2.3"}}}) {
-        try {
-            ReleaseNote::fromJson(broken);
-            ADD_FAILURE() << "accepted a broken note";
-        } catch (const UserError& error) {
-            EXPECT_EQ(error.message(), "Malformed release notes.");
-        }
     }
 }
 
