@@ -81,6 +81,7 @@ Theme buildTheme() {
     t.error = QColor(0xFFB3261E);
     t.scrim = QColor(0, 0, 0, 82);
     t.shadow = Qt::black;
+    t.notice = QColor::fromRgba(0xFFFFF3DC);
     t.festiveRed = QColor::fromRgba(0xFFB3202A);
     t.festiveGreen = QColor::fromRgba(0xFF1F7A4D);
     t.snowShadow = QColor::fromRgba(0x33182F43);

@@ -23,6 +23,7 @@ struct Theme {
     QColor error;
     QColor scrim;         // dims the window behind a modal dialog
     QColor shadow;        // raised surfaces' shadows, before their own opacity
+    QColor notice;        // a pale amber note card
     QColor festiveRed;    // the seasonal banner
     QColor festiveGreen;  // the seasonal tree
     QColor snowShadow;    // under each snowflake

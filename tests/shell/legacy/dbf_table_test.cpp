@@ -1,5 +1,5 @@
 #include "shell/legacy/dbf_table.h"
-#include "dbf_builder.h"
+#include "support/dbf_builder.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>

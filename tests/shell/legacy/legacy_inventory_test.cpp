@@ -1,5 +1,5 @@
 #include "shell/legacy/legacy_inventory.h"
-#include "dbf_builder.h"
+#include "support/dbf_builder.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

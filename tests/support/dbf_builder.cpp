@@ -1,4 +1,4 @@
-#include "dbf_builder.h"
+#include "support/dbf_builder.h"
 
 #include <QFile>
 
