@@ -6,17 +6,17 @@
 #include "store/device_memory.h"
 #include "store/store.h"
 #include "ui/action_guard.h"
+#include "ui/choice_chip.h"
+#include "ui/material_dialog.h"
 #include "ui/screen_parts.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -37,12 +37,6 @@ const QString kTooManyPins =
 const QString kResetDone = QStringLiteral("Passphrase reset. Sign in with the new one.");
 const QString kFootnote = QString::fromUtf8(platform::wording::dataLockedToAccount());
 
-constexpr int kCardWidth = 430;
-constexpr int kLogoSize = 64;
-constexpr int kPinMaxLength = 8;
-// A selected chip is tinted with the primary colour at about 12 %.
-constexpr double kSelectedChipOpacity = 31 / 255.0;
-
 // A form's title and its line, centred under the logo.
 QVBoxLayout* formHeading(const QString& title, const QString& lead) {
     auto* heading = new QVBoxLayout;
@@ -54,21 +48,14 @@ QVBoxLayout* formHeading(const QString& title, const QString& lead) {
     return heading;
 }
 
-void pinEntry(QLineEdit* field) {
-    maskEntry(field);
-    field->setMaxLength(kPinMaxLength);
-    field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-}
-
 // The way back for an administrator who is locked out, shown above the recovery fields.
 QWidget* lockedOutNote() {
     auto* note = new QWidget;
     auto* layout = new QVBoxLayout(note);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(
-        styledText(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
-                   QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(theme().ink.name())));
+    layout->addWidget(styledText(QStringLiteral("Administrator locked out?"), QStringLiteral("lockedOut"),
+                                 theme().type.strong, theme().ink));
     layout->addWidget(supportingText(QStringLiteral("Use the practice recovery key you saved from Data recovery."),
                                      QStringLiteral("lockedOutHint")));
     return note;
@@ -79,25 +66,15 @@ QWidget* cardPage(QWidget* form) {
     const Theme& t = theme();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("AuthCard"));
-    card->setFixedWidth(kCardWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#AuthCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(t.surface.name(), t.hairline.name())
-                            .arg(t.cardRadius));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 4);
-    QColor shade = t.ink;
-    shade.setAlpha(28);
-    shadow->setColor(shade);
-    card->setGraphicsEffect(shadow);
+    card->setFixedWidth(t.size.formCardWidth);
+    shapeCard(*card, Elevation::Raised);
 
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(36, 32, 36, 26);
+    cardLayout->setContentsMargins(32, 32, 32, 26);
     cardLayout->setSpacing(18);
-    cardLayout->addWidget(new AppLogo(kLogoSize), 0, Qt::AlignHCenter);
+    cardLayout->addWidget(new AppLogo(t.size.signInLogo), 0, Qt::AlignHCenter);
     cardLayout->addWidget(form);
-    auto* footnote = styledText(kFootnote, QStringLiteral("footnote"),
-                                QStringLiteral("color: %1; font-size: 11px;").arg(t.muted.name()));
+    auto* footnote = styledText(kFootnote, QStringLiteral("footnote"), t.type.footnote, t.muted);
     footnote->setAlignment(Qt::AlignHCenter);
     cardLayout->addWidget(footnote);
 
@@ -123,17 +100,17 @@ AuthGate::AuthGate(Store& store, DeviceMemory& devices, UpdateController& update
       _store(store),
       _devices(devices),
       _updates(updates),
-      _username(new QLineEdit(this)),
-      _passphrase(new QLineEdit(this)),
-      _pin(new QLineEdit(this)),
-      _messageLine(styledText(QString(), QStringLiteral("message"), QString())) {
+      _username(new TextField(QStringLiteral("Username"), this)),
+      _passphrase(new TextField(QString(), this)),
+      _pin(new TextField(QStringLiteral("PIN"), this)),
+      _messageLine(styledText(QString(), QStringLiteral("message"), theme().type.message, theme().error)) {
     setObjectName(QStringLiteral("AuthGate"));
     _username->setObjectName(QStringLiteral("username"));
     _passphrase->setObjectName(QStringLiteral("passphrase"));
-    maskEntry(_passphrase);
+    shapeEntry(*_passphrase, GateEntry::Secret);
     connect(_passphrase, &QLineEdit::returnPressed, this, &AuthGate::submit);
     _pin->setObjectName(QStringLiteral("pin"));
-    pinEntry(_pin);
+    shapeEntry(*_pin, GateEntry::Pin);
     connect(_pin, &QLineEdit::returnPressed, this, &AuthGate::unlock);
     _messageLine->setParent(this);
     _messageLine->hide();
@@ -168,6 +145,7 @@ void AuthGate::build() {
     }
 
     QWidget* page = nullptr;
+    QWidget* form = nullptr;
     if (workspace) {
         // Secrets typed at the gate do not stay in its widgets while the workspace is open.
         _passphrase->clear();
@@ -182,7 +160,8 @@ void AuthGate::build() {
             },
             _updates);
     } else {
-        page = cardPage(pin ? _pinForm() : _passphraseForm(firstAdministrator));
+        form = pin ? _pinForm() : _passphraseForm(firstAdministrator);
+        page = cardPage(form);
     }
     if (_page) {
         // Deferred: the button whose click led here may belong to the old page.
@@ -193,8 +172,17 @@ void AuthGate::build() {
     _page = page;
     _pageKey = key;
     layout()->addWidget(page);
+    // The long-lived fields were made before the form's other controls; Tab follows the form as drawn.
+    if (form) orderTabsAsDrawn(*form);
     _messageLine->setVisible(!workspace && !_messageLine->text().isEmpty());
-    if (formChanged && !workspace) (pin ? _pin : _username)->setFocus();
+    _firstField = workspace ? nullptr : pin ? _pin : _username;
+    if (formChanged && _firstField) _firstField->setFocus();
+}
+
+void AuthGate::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The gate may have been built before it joined its window, whose focus then starts elsewhere.
+    if (_firstField && !isAncestorOf(window()->focusWidget())) _firstField->setFocus();
 }
 
 QWidget* AuthGate::_passphraseForm(bool firstAdministrator) {
@@ -209,10 +197,12 @@ QWidget* AuthGate::_passphraseForm(bool firstAdministrator) {
         layout->addLayout(
             formHeading(QStringLiteral("Sign in to Quillbrook"), QStringLiteral("Use your assigned local account.")));
     layout->addSpacing(4);
-    layout->addWidget(captioned(QStringLiteral("Username"), _username));
-    layout->addWidget(captioned(
-        firstAdministrator ? QStringLiteral("Passphrase (12 characters minimum)") : QStringLiteral("Passphrase"),
-        _passphrase));
+    _passphrase->setLabel(firstAdministrator ? QStringLiteral("Passphrase (12 characters minimum)")
+                                             : QStringLiteral("Passphrase"));
+    for (TextField* field : {_username, _passphrase}) {
+        layout->addWidget(field);
+        field->show();
+    }
 
     if (!firstAdministrator) {
         auto* row = new QHBoxLayout;
@@ -257,7 +247,8 @@ QWidget* AuthGate::_pinForm() {
     if (_remembered.size() > 1) layout->addLayout(_rememberedChips());
 
     layout->addSpacing(4);
-    layout->addWidget(captioned(QStringLiteral("PIN"), _pin));
+    layout->addWidget(_pin);
+    _pin->show();
     layout->addWidget(_messageLine);
 
     auto* unlockButton = filledButton(QStringLiteral("Unlock"), QStringLiteral("unlock"));
@@ -278,38 +269,20 @@ QWidget* AuthGate::_pinForm() {
     return form;
 }
 
-QGridLayout* AuthGate::_rememberedChips() {
-    const Theme& t = theme();
-    const QString style =
-        QStringLiteral(
-            "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %6px; "
-            "padding: 5px 14px; font-weight: 500; min-height: 20px; }"
-            "QPushButton:hover { background: %4; }"
-            "QPushButton:checked { background: %4; color: %5; border-color: %5; font-weight: 600; }")
-            .arg(t.surface.name(), t.ink.name(), t.fieldBorder.name(), rgba(t.primary, kSelectedChipOpacity),
-                 t.primary.name(), QString::number(t.buttonRadius));
-    auto* chips = new QGridLayout;
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
-    constexpr int kChipsPerRow = 3;
+FlowLayout* AuthGate::_rememberedChips() {
+    auto* chips = new FlowLayout(8);
     for (std::size_t i = 0; i < _remembered.size(); ++i) {
-        auto* chip = new QPushButton(_remembered[i].username);
+        auto* chip = new ChoiceChip(_remembered[i].username);
         chip->setObjectName(QStringLiteral("rememberedChip"));
-        chip->setCheckable(true);
         chip->setChecked(i == *_selected);
-        chip->setAutoDefault(false);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(style);
         connect(chip, &QPushButton::clicked, this, [this, i] {
             _run([this, i] {
                 _selectEntry(i);
                 _pin->clear();
             });
         });
-        const int index = static_cast<int>(i);
-        chips->addWidget(chip, index / kChipsPerRow, index % kChipsPerRow, Qt::AlignLeft);
+        chips->addWidget(chip);
     }
-    chips->setColumnStretch(kChipsPerRow, 1);
     return chips;
 }
 
@@ -364,15 +337,16 @@ void AuthGate::_forcePassphraseChange(const QString& typed, std::function<void(b
          QStringLiteral("Choose your own passphrase"),
          QStringLiteral("An administrator set a temporary passphrase for you. Replace it with one only you know."),
          nullptr,
-         {QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
-         {QStringLiteral("newPassphrase"), QStringLiteral("repeatPassphrase")},
-         {QString(), QString()},
+         {{QStringLiteral("newPassphrase"), QStringLiteral("New passphrase (12 characters minimum)"), QString(),
+           GateEntry::Secret},
+          {QStringLiteral("repeatPassphrase"), QStringLiteral("Repeat new passphrase"), QString(), GateEntry::Secret}},
          QStringLiteral("Cancel"),
          QStringLiteral("Save and continue"),
          false});
-    for (QLineEdit* field : change.fields) maskEntry(field);
-    change.saveWhenRepeated(0, 1, kPassphrasesDiffer,
-                            [this, change, typed] { _store.changeOwnPassword(typed, change.fields[0]->text()); });
+    change.saveWhenRepeated(QStringLiteral("newPassphrase"), QStringLiteral("repeatPassphrase"), kPassphrasesDiffer,
+                            [this, change, typed] {
+                                _store.changeOwnPassword(typed, change.field(QStringLiteral("newPassphrase")).text());
+                            });
     connect(change.dialog, &QDialog::finished, this,
             [this, done](int result) { _run([&] { done(result == QDialog::Accepted); }); });
     change.open();
@@ -396,16 +370,15 @@ void AuthGate::_offerPin(std::function<void(std::optional<QString> token)> done)
                 QStringLiteral("On this PC, unlock with a PIN instead of your passphrase for 30 days. Five wrong PINs, "
                                "a passphrase change or a disabled account switch it off."),
                 nullptr,
-                {QStringLiteral("PIN (4 to 8 digits)"), QStringLiteral("Repeat PIN")},
-                {QStringLiteral("newPin"), QStringLiteral("repeatPin")},
-                {QString(), QString()},
+                {{QStringLiteral("newPin"), QStringLiteral("PIN (4 to 8 digits)"), QString(), GateEntry::Pin},
+                 {QStringLiteral("repeatPin"), QStringLiteral("Repeat PIN"), QString(), GateEntry::Pin}},
                 QStringLiteral("Not now"),
                 QStringLiteral("Remember this PC"),
                 true});
-    for (QLineEdit* field : offer.fields) pinEntry(field);
     auto token = std::make_shared<std::optional<QString>>();
-    offer.saveWhenRepeated(0, 1, kPinsDiffer,
-                           [this, offer, token] { *token = _store.rememberDevice(offer.fields[0]->text()); });
+    offer.saveWhenRepeated(QStringLiteral("newPin"), QStringLiteral("repeatPin"), kPinsDiffer, [this, offer, token] {
+        *token = _store.rememberDevice(offer.field(QStringLiteral("newPin")).text());
+    });
     connect(offer.dialog, &QDialog::finished, this, [this, done, token] { _run([&] { done(*token); }); });
     offer.open();
 }
@@ -469,26 +442,27 @@ void AuthGate::_dropEntry(const RememberedSignIn& entry) {
 void AuthGate::forgotPassphrase() {
     _run([this] {
         const GateDialog reset = GateDialog::make(
-            *this, {QStringLiteral("forgotPassphraseDialog"),
-                    QStringLiteral("Forgot your passphrase?"),
-                    QStringLiteral("Ask a practice administrator to open Local user accounts and choose Reset "
-                                   "passphrase. You will pick your own passphrase the next time you sign in."),
-                    lockedOutNote(),
-                    {QStringLiteral("Administrator username"), QStringLiteral("Recovery key"),
-                     QStringLiteral("New passphrase (12 characters minimum)"), QStringLiteral("Repeat new passphrase")},
-                    {QStringLiteral("adminUsername"), QStringLiteral("recoveryKey"), QStringLiteral("newPassphrase"),
-                     QStringLiteral("repeatPassphrase")},
-                    {_username->text().trimmed(), QString(), QString(), QString()},
-                    QStringLiteral("Cancel"),
-                    QStringLiteral("Reset passphrase"),
-                    true});
-        recoveryKeyEntry(reset.fields[1]);
-        maskEntry(reset.fields[2]);
-        maskEntry(reset.fields[3]);
-        reset.saveWhenRepeated(2, 3, kPassphrasesDiffer, [this, reset] {
-            _store.resetPasswordWithRecoveryKey(reset.fields[0]->text(), reset.fields[1]->text(),
-                                                reset.fields[2]->text());
-        });
+            *this,
+            {QStringLiteral("forgotPassphraseDialog"),
+             QStringLiteral("Forgot your passphrase?"),
+             QStringLiteral("Ask a practice administrator to open Local user accounts and choose Reset "
+                            "passphrase. You will pick your own passphrase the next time you sign in."),
+             lockedOutNote(),
+             {{QStringLiteral("adminUsername"), QStringLiteral("Administrator username"), _username->text().trimmed()},
+              {QStringLiteral("recoveryKey"), QStringLiteral("Recovery key"), QString(), GateEntry::RecoveryKey},
+              {QStringLiteral("newPassphrase"), QStringLiteral("New passphrase (12 characters minimum)"), QString(),
+               GateEntry::Secret},
+              {QStringLiteral("repeatPassphrase"), QStringLiteral("Repeat new passphrase"), QString(),
+               GateEntry::Secret}},
+             QStringLiteral("Cancel"),
+             QStringLiteral("Reset passphrase"),
+             true});
+        reset.saveWhenRepeated(
+            QStringLiteral("newPassphrase"), QStringLiteral("repeatPassphrase"), kPassphrasesDiffer, [this, reset] {
+                _store.resetPasswordWithRecoveryKey(reset.field(QStringLiteral("adminUsername")).text(),
+                                                    reset.field(QStringLiteral("recoveryKey")).text(),
+                                                    reset.field(QStringLiteral("newPassphrase")).text());
+            });
         connect(reset.dialog, &QDialog::accepted, this, [this] {
             _run([this] {
                 _passphrase->clear();
@@ -511,7 +485,7 @@ void AuthGate::_usePassphrase(const QString& username) {
 
 void AuthGate::_setMessage(const QString& text, MessageKind kind) {
     _messageLine->setText(text);
-    _messageLine->setStyleSheet(messageStyle(kind == MessageKind::Error ? theme().error : theme().primary));
+    setTextColour(*_messageLine, kind == MessageKind::Error ? theme().error : theme().primary);
     // Shown only inside a form; while the workspace is open the line waits with the gate.
     _messageLine->setVisible(!text.isEmpty() && _messageLine->parentWidget() != this);
 }

@@ -7,9 +7,7 @@
 #include <optional>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
-class QLineEdit;
 
 namespace qb {
 
@@ -17,6 +15,8 @@ class Store;
 class DeviceMemory;
 class UpdateController;
 struct RememberedSignIn;
+class FlowLayout;
+class TextField;
 
 // The home screen: creates the first administrator, signs staff in with a passphrase or a remembered PIN,
 // runs the forced passphrase change and the PIN offer, and then hands over to the workspace.
@@ -34,13 +34,16 @@ public:
     void forgetQuick();
     void forgotPassphrase();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     enum class MessageKind { Error, Notice };
 
     QWidget* _passphraseForm(bool firstAdministrator);
     QWidget* _pinForm();
     // One checkable chip per remembered user; choosing one turns the PIN form to that user.
-    QGridLayout* _rememberedChips();
+    FlowLayout* _rememberedChips();
     void _loadRemembered();
     // The post-sign-in steps run one after another as their dialogs close; the finishing flag holds the
     // workspace back meanwhile.
@@ -65,9 +68,9 @@ private:
 
     // These live as long as the gate, the message line holding its one message; each rebuild places them in the
     // new form.
-    QLineEdit* _username;
-    QLineEdit* _passphrase;
-    QLineEdit* _pin;
+    TextField* _username;
+    TextField* _passphrase;
+    TextField* _pin;
     QLabel* _messageLine;
 
     bool _remember = false;
@@ -77,6 +80,8 @@ private:
 
     QWidget* _page = nullptr;
     QString _pageKey;
+    // The field that takes the keys when the form opens, none while the workspace is shown.
+    QWidget* _firstField = nullptr;
 };
 
 }  // namespace qb

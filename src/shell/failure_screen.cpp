@@ -1,6 +1,8 @@
 #include "shell/failure_screen.h"
 #include "platform/wording.h"
 
+#include "ui/theme.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -8,6 +10,7 @@ namespace qb {
 
 FailureScreen::FailureScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FailureScreen"));
+    setFont(theme().font(theme().type.body));
     auto* text = new QLabel(QString::fromUtf8(platform::wording::startFailure()));
     text->setObjectName(QStringLiteral("FailureText"));
     text->setAlignment(Qt::AlignCenter);

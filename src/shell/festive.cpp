@@ -18,12 +18,9 @@ namespace {
 
 constexpr int kSnowMilliseconds = 12000;
 constexpr int kFlakeCount = 160;
-// The banner's geometry: corner radius, inner spacing, type sizes, text width and gaps, in logical pixels.
-constexpr int kBannerRadius = 14;
+// The banner's geometry: inner spacing, text width and gaps, in logical pixels.
 constexpr int kBannerPadX = 22;
 constexpr int kBannerPadY = 14;
-constexpr int kEmojiPixels = 26;
-constexpr int kGreetingPixels = 16;
 constexpr int kGreetingWidth = 520;
 constexpr int kBannerGap = 12;
 constexpr double kBannerAlignment = -0.72;  // -1 the top edge, 1 the bottom
@@ -42,13 +39,6 @@ Snowfall::Flake newFlake() {
     const double sway = 0.01 + 0.03 * r(generator);
     const double phase = 2 * std::numbers::pi * r(generator);
     return {position, speed, radius, sway, phase};
-}
-
-QFont pixelFont(int pixels, int weight) {
-    QFont font(theme().fontFamily);
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
 }
 
 }  // namespace
@@ -143,8 +133,8 @@ void Snowfall::_paintFlakes(QPainter& painter, double t) const {
 }
 
 void Snowfall::_paintBanner(QPainter& painter) const {
-    const QFont emojiFont = pixelFont(kEmojiPixels, QFont::Normal);
-    const QFont greetingFont = pixelFont(kGreetingPixels, QFont::DemiBold);
+    const QFont emojiFont = theme().font(theme().type.emoji);
+    const QFont greetingFont = theme().font(theme().type.greeting);
     const QString tree = QStringLiteral("🎄"), santa = QStringLiteral("🎅");
     const QRect text =
         QFontMetrics(greetingFont)
@@ -163,11 +153,11 @@ void Snowfall::_paintBanner(QPainter& painter) const {
         QColor shade = theme().shadow;
         shade.setAlphaF(0.05f);
         painter.setBrush(shade);
-        painter.drawRoundedRect(banner.adjusted(-spread, -spread + 3, spread, spread + 3), kBannerRadius + spread,
-                                kBannerRadius + spread);
+        painter.drawRoundedRect(banner.adjusted(-spread, -spread + 3, spread, spread + 3),
+                                theme().radius.banner + spread, theme().radius.banner + spread);
     }
     painter.setBrush(theme().festiveRed);
-    painter.drawRoundedRect(banner, kBannerRadius, kBannerRadius);
+    painter.drawRoundedRect(banner, theme().radius.banner, theme().radius.banner);
 
     const QRect inner = banner.adjusted(kBannerPadX, kBannerPadY, -kBannerPadX, -kBannerPadY);
     painter.setPen(theme().onPrimary);

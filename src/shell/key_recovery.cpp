@@ -5,6 +5,7 @@
 #include "shell/startup.h"
 #include "store/key_vault.h"
 #include "ui/screen_parts.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -53,20 +53,18 @@ KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
     _page->setObjectName(QStringLiteral("KeyRecoveryPage"));
     _page->setAttribute(Qt::WA_StyledBackground);
     _page->setStyleSheet(QStringLiteral("QWidget#KeyRecoveryPage { background: %1; }").arg(t.background.name()));
+    setFont(t.font(t.type.body));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_page);
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("KeyRecoveryCard"));
-    card->setFixedWidth(520);
-    card->setStyleSheet(
-        QStringLiteral("QFrame#KeyRecoveryCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-            .arg(t.surface.name(), t.hairline.name())
-            .arg(t.cardRadius));
+    card->setFixedWidth(t.size.noticeCardWidth);
+    shapeCard(*card, Elevation::Raised);
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("KeyRecoveryIcon"));
-    icon->setPixmap(keyIcon(48, devicePixelRatioF()));
+    icon->setPixmap(keyIcon(t.size.noticeIcon, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignHCenter);
 
     auto* cardLayout = new QVBoxLayout(card);
@@ -81,12 +79,12 @@ KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
         cardLayout->addWidget(label);
     }
 
-    _code = new QLineEdit;
+    _code = new TextField(QStringLiteral("Recovery key"));
     _code->setObjectName(QStringLiteral("recoveryKey"));
-    recoveryKeyEntry(_code);
+    recoveryKeyEntry(*_code);
     connect(_code, &QLineEdit::returnPressed, this, &KeyRecovery::unlock);
-    cardLayout->addWidget(captioned(QStringLiteral("Recovery key"), _code));
-    _error = styledText(QString(), QStringLiteral("KeyRecoveryError"), messageStyle(t.error));
+    cardLayout->addWidget(_code);
+    _error = styledText(QString(), QStringLiteral("KeyRecoveryError"), t.type.message, t.error);
     _error->hide();
     cardLayout->addWidget(_error);
     auto* unlockButton = filledButton(QStringLiteral("Unlock"), QStringLiteral("unlock"));

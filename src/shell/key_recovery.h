@@ -4,9 +4,10 @@
 #include <QWidget>
 
 class QLabel;
-class QLineEdit;
 
 namespace qb {
+
+class TextField;
 
 // Shown instead of the sign-in gate when the practice data is encrypted and this account has no usable key.
 // A recovery code that opens the data is saved as the new key file, and the application shell takes the screen's
@@ -28,7 +29,7 @@ private:
     QString _databasePath;
     QString _keyPath;
     QWidget* _page;
-    QLineEdit* _code;
+    TextField* _code;
     QLabel* _error;
 };
 

@@ -1,11 +1,11 @@
 #include "shell/legacy_preview.h"
 
 #include "ui/screen_parts.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -19,9 +19,9 @@ const QString kInitialFolder = QStringLiteral("F:\\Ravo\\TRESSIL");
 
 LegacyImportPreview::LegacyImportPreview(QWidget* parent)
     : QWidget(parent),
-      _folder(new QLineEdit(kInitialFolder)),
+      _folder(new TextField(QStringLiteral("Legacy data folder"))),
       _scan(filledButton(QStringLiteral("Scan local files"), QStringLiteral("scanLegacy"))),
-      _error(styledText(QString(), QStringLiteral("legacyError"), messageStyle(theme().error))),
+      _error(styledText(QString(), QStringLiteral("legacyError"), theme().type.message, theme().error)),
       _layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("LegacyImportPreview"));
     _layout->addWidget(headline(QStringLiteral("Ravo migration preview"), QStringLiteral("heading")));
@@ -29,8 +29,9 @@ LegacyImportPreview::LegacyImportPreview(QWidget* parent)
                                                      "links. It does not import records or transmit data."),
                                       QStringLiteral("readOnlyNote")));
     _folder->setObjectName(QStringLiteral("legacyFolder"));
+    _folder->setText(kInitialFolder);
     _folder->setPlaceholderText(kInitialFolder);
-    _layout->addWidget(captioned(QStringLiteral("Legacy data folder"), _folder));
+    _layout->addWidget(_folder);
     _scan->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     connect(_scan, &QPushButton::clicked, this, &LegacyImportPreview::preview);
     auto* actions = new QHBoxLayout;
@@ -122,9 +123,10 @@ void LegacyImportPreview::_showInventory(const LegacyInventory& inventory) {
     for (const QString& text : LegacyInventory::safeguards()) {
         auto* row = new QHBoxLayout;
         auto* icon = new QLabel;
-        icon->setPixmap(accentPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation), 16, theme().primary));
+        icon->setPixmap(accentPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation), theme().size.noteIcon,
+                                     theme().primary));
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(styledText(text, QStringLiteral("safeguard"), QString()), 1);
+        row->addWidget(styledText(text, QStringLiteral("safeguard"), theme().type.body, theme().ink), 1);
         notes->addLayout(row);
     }
     column->addWidget(new SectionCard(QStringLiteral("Migration safeguards"),

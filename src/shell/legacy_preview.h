@@ -7,11 +7,12 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace qb {
+
+class TextField;
 
 // Points at a folder of the legacy practice system's tables and shows their counts and account-link checks.
 // Read only: nothing is imported, changed or sent, and no patient's identity is shown.
@@ -27,7 +28,7 @@ private:
     void _showInventory(const LegacyInventory& inventory);
     QWidget* _metric(const QString& label, const QString& value);
 
-    QLineEdit* _folder;
+    TextField* _folder;
     QPushButton* _scan;
     QLabel* _error;
     QWidget* _inventory = nullptr;

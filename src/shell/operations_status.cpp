@@ -89,7 +89,7 @@ void OperationsStatus::_build() {
                                  style()->standardIcon(QStyle::SP_DriveHDIcon)));
     } catch (const std::exception& failure) {
         // A refused gate or a failed count takes the place of the cards; the workspace goes on.
-        auto* line = styledText(errorText(failure), QStringLiteral("statusError"), messageStyle(theme().error));
+        auto* line = styledText(errorText(failure), QStringLiteral("statusError"), theme().type.message, theme().error);
         cards->addWidget(line);
     }
 
@@ -97,10 +97,10 @@ void OperationsStatus::_build() {
         QStringLiteral("Quillbrook runs on this PC and does not contact a monitoring service. It does not track "
                        "unmatched bank deposits or copies of backups kept elsewhere. Use Data recovery to create and "
                        "verify a backup, and keep a recent copy off this PC."),
-        QStringLiteral("note"),
-        QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: 14px 16px;")
-            .arg(theme().notice.name(), theme().ink.name())
-            .arg(theme().cardRadius));
+        QStringLiteral("note"), theme().type.body, theme().ink);
+    note->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: 14px 16px;")
+                            .arg(theme().notice.name(), theme().ink.name())
+                            .arg(theme().radius.card));
     cards->addWidget(note);
 
     auto* refresh = filledButton(QStringLiteral("Refresh status"), QStringLiteral("refreshStatus"));

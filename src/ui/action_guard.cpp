@@ -27,10 +27,13 @@ void showSnackBar(QWidget* screen, const QString& text) {
     bar->setObjectName(QStringLiteral("SnackBar"));
     bar->setTextFormat(Qt::PlainText);
     bar->setWordWrap(true);
+    const Theme& t = theme();
+    bar->setFont(t.font(t.type.body));
     bar->setStyleSheet(
-        QStringLiteral("QLabel#SnackBar { background: %1; color: %2; border-radius: 6px; padding: 12px 16px; }")
-            .arg(theme().ink.name(), theme().surface.name()));
-    const int width = qMin(560, window->width() - 48);
+        QStringLiteral("QLabel#SnackBar { background: %1; color: %2; border-radius: %3px; padding: 12px 16px; }")
+            .arg(t.ink.name(), t.surface.name())
+            .arg(t.radius.snackBar));
+    const int width = qMin(t.size.snackBarWidth, window->width() - 48);
     bar->setFixedWidth(width);
     bar->adjustSize();
     bar->move((window->width() - width) / 2, window->height() - bar->height() - 24);

@@ -3,8 +3,10 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <algorithm>
 
 namespace qb {
@@ -51,7 +53,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), theme().scrim);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintShadow(painter, _dialog.geometry(), theme().dialogRadius);
+        paintShadow(painter, _dialog.geometry(), theme().radius.dialog);
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -78,6 +80,23 @@ MaterialDialog::MaterialDialog(QWidget& parent, OutsideClick outsideClick) : QDi
 }
 
 MaterialDialog::~MaterialDialog() { delete _scrim.data(); }
+
+void MaterialDialog::setDefaultButton(QPushButton* button) { _defaultButton = button; }
+
+void MaterialDialog::keyPressEvent(QKeyEvent* event) {
+    // QDialog finds its default button only among the buttons of its own window, and this dialog is drawn in
+    // its parent's: once a button has had the focus and lost it, QDialog would find none, so Enter is handled here.
+    const bool enter = (event->key() == Qt::Key_Return && !event->modifiers()) ||
+                       (event->key() == Qt::Key_Enter && (event->modifiers() & ~Qt::KeypadModifier) == 0);
+    if (enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QPushButton* pressed = focused && isAncestorOf(focused) ? focused : _defaultButton.data();
+        if (pressed && pressed->isVisible() && pressed->isEnabled()) pressed->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 bool MaterialDialog::event(QEvent* event) {
     const bool handled = QDialog::event(event);
@@ -118,7 +137,7 @@ void MaterialDialog::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(t.surface);
-    painter.drawRoundedRect(rect(), t.dialogRadius, t.dialogRadius);
+    painter.drawRoundedRect(rect(), t.radius.dialog, t.radius.dialog);
 }
 
 bool MaterialDialog::focusNextPrevChild(bool next) {

@@ -1,14 +1,18 @@
 #include "ui/screen_parts.h"
 
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 #include <QDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLineEdit>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 
 namespace qb {
 
@@ -29,25 +33,25 @@ QPixmap accentPixmap(const QIcon& icon, int size, const QColor& colour) {
     return pixmap;
 }
 
-QLabel* styledText(const QString& text, const QString& name, const QString& style) {
-    auto* label = new QLabel(text);
+QLabel* styledText(const QString& text, const QString& name, const TypeStyle& type, const QColor& colour) {
+    auto* label = new WrappedText(text);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
+    label->setFont(theme().font(type));
+    setTextColour(*label, colour);
     return label;
 }
 
+void setTextColour(QLabel& label, const QColor& colour) {
+    label.setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
 QLabel* headline(const QString& text, const QString& name) {
-    return styledText(text, name,
-                      QStringLiteral("color: %1; font-size: 22px; font-weight: 600;").arg(theme().ink.name()));
+    return styledText(text, name, theme().type.headline, theme().ink);
 }
 
 QLabel* supportingText(const QString& text, const QString& name) {
-    return styledText(text, name, QStringLiteral("color: %1; font-size: 14px;").arg(theme().muted.name()));
+    return styledText(text, name, theme().type.body, theme().muted);
 }
-
-QString messageStyle(const QColor& colour) { return QStringLiteral("color: %1; font-size: 13px;").arg(colour.name()); }
 
 QVBoxLayout* centreCard(QWidget& page, QWidget* card) {
     // Stretches rather than an alignment, so that wrapped texts get the height they need at the card's width.
@@ -67,8 +71,7 @@ QWidget* captioned(const QString& caption, QWidget* field) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    auto* label = styledText(caption, QStringLiteral("caption"),
-                             QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(theme().muted.name()));
+    QLabel* label = styledText(caption, QStringLiteral("caption"), theme().type.label, theme().muted);
     label->setBuddy(field);
     layout->addWidget(label);
     layout->addWidget(field);
@@ -81,7 +84,6 @@ QPushButton* textButton(const QString& text, const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 4px; }"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -93,29 +95,46 @@ QPushButton* filledButton(const QString& text, const QString& name) {
     return button;
 }
 
-void maskEntry(QLineEdit* field) {
-    field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+void maskEntry(QLineEdit& field) { field.setEchoMode(QLineEdit::Password); }
+
+void recoveryKeyEntry(TextField& field) {
+    field.setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
+    QFont monospaced = field.font();
+    monospaced.setFamilies(
+        {theme().monospacedFontFamily, QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    monospaced.setStyleHint(QFont::Monospace);
+    field.setFont(monospaced);
 }
 
-void recoveryKeyEntry(QLineEdit* field) {
-    field->setPlaceholderText(QStringLiteral("XXXX-XXXX-…"));
-    QFont monospaced = field->font();
-    monospaced.setFamilies({QStringLiteral("Consolas"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    monospaced.setStyleHint(QFont::Monospace);
-    field->setFont(monospaced);
+namespace {
+
+void collectTabStops(QLayout* layout, QList<QWidget*>& stops) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            if (widget->focusPolicy() & Qt::TabFocus) stops.append(widget);
+            if (widget->layout()) collectTabStops(widget->layout(), stops);
+        } else if (QLayout* inner = item->layout()) {
+            collectTabStops(inner, stops);
+        }
+    }
+}
+
+}  // namespace
+
+void orderTabsAsDrawn(QWidget& form) {
+    if (!form.layout()) return;
+    QList<QWidget*> stops;
+    collectTabStops(form.layout(), stops);
+    for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 StatusChip::StatusChip(const QString& text, const QColor& colour, QWidget* parent) : QLabel(text, parent) {
     setObjectName(QStringLiteral("StatusChip"));
-    QFont chipFont = font();
-    chipFont.setPointSize(12);
-    chipFont.setWeight(QFont::DemiBold);
-    setFont(chipFont);
-    const int radius = (fontMetrics().height() + 6) / 2;
+    setFont(theme().font(theme().type.label));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 10px; }")
                       .arg(colour.name(), rgba(colour, 0.10))
-                      .arg(radius));
+                      .arg((fontMetrics().height() + 6) / 2));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -123,24 +142,19 @@ SectionCard::SectionCard(const QString& title, const QIcon& icon, QWidget* body,
     : QFrame(parent) {
     const Theme& t = theme();
     setObjectName(QStringLiteral("SectionCard"));
-    setStyleSheet(QStringLiteral("QFrame#SectionCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(t.surface.name(), t.hairline.name())
-                      .arg(t.cardRadius));
+    shapeCard(*this, Elevation::Flat);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* iconLabel = new QLabel;
     iconLabel->setObjectName(QStringLiteral("SectionCardIcon"));
-    iconLabel->setPixmap(accentPixmap(icon, 19, t.primary));
-    iconLabel->setFixedSize(19, 19);
+    iconLabel->setPixmap(accentPixmap(icon, t.size.cardIcon, t.primary));
+    iconLabel->setFixedSize(t.size.cardIcon, t.size.cardIcon);
     header->addWidget(iconLabel);
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("SectionCardTitle"));
-    QFont titleFont = titleLabel->font();
-    titleFont.setPointSize(15);
-    titleFont.setBold(true);
-    titleLabel->setFont(titleFont);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(t.ink.name()));
+    titleLabel->setFont(t.font(t.type.cardTitle));
+    setTextColour(*titleLabel, t.ink);
     header->addWidget(titleLabel, 1);
     if (chip) header->addWidget(chip);
 
@@ -162,12 +176,12 @@ Fact::Fact(const QString& label, const QString& value, QWidget* parent) : QWidge
     setObjectName(QStringLiteral("Fact"));
     auto* labelText = new QLabel(label);
     labelText->setObjectName(QStringLiteral("FactLabel"));
-    labelText->setFixedWidth(150);
-    labelText->setStyleSheet(QStringLiteral("color: %1;").arg(t.muted.name()));
+    labelText->setFixedWidth(t.size.factLabel);
+    setTextColour(*labelText, t.muted);
     // Only an empty text counts as empty; a space is shown as it is.
     _value = new QLabel(value.isEmpty() ? QStringLiteral("—") : value);
     _value->setObjectName(QStringLiteral("FactValue"));
-    _value->setStyleSheet(QStringLiteral("color: %1;").arg(t.ink.name()));
+    setTextColour(*_value, t.ink);
     _value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _value->setTextFormat(Qt::PlainText);
     _value->setWordWrap(true);
@@ -185,7 +199,8 @@ EmptyNote::EmptyNote(const QString& text, QWidget* parent) : QLabel(text, parent
     setObjectName(QStringLiteral("EmptyNote"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setStyleSheet(QStringLiteral("color: %1; padding: 8px 0;").arg(theme().muted.name()));
+    setContentsMargins(0, 8, 0, 8);
+    setTextColour(*this, theme().muted);
 }
 
 AppLogo::AppLogo(int size, QWidget* parent) : QLabel(parent) {
@@ -216,10 +231,14 @@ void DisposeOnClose::releaseOnce() {
 
 DialogFields::DialogFields(QDialog& dialog, const QStringList& initialTexts, const Builder& builder) {
     setObjectName(QStringLiteral("DialogFields"));
-    for (const QString& text : initialTexts) _fields.append(new QLineEdit(text));
+    for (const QString& text : initialTexts) {
+        auto* field = new TextField;
+        field->setText(text);
+        _fields.append(field);
+    }
     // Deferred, because the closing key press may still be travelling up from one of these fields.
     auto release = [this] {
-        for (QLineEdit* field : std::exchange(_fields, {})) field->deleteLater();
+        for (TextField* field : std::exchange(_fields, {})) field->deleteLater();
     };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -229,5 +248,88 @@ DialogFields::DialogFields(QDialog& dialog, const QStringList& initialTexts, con
 
 // The release step reads the field list, so it must run while this object is still whole.
 DialogFields::~DialogFields() { delete _content; }
+
+}  // namespace qb
+
+namespace qb {
+
+namespace {
+
+// The text broken into lines at the given width: at word boundaries, and within a word only where it must.
+struct WrappedLines {
+    QList<QTextLayout*> paragraphs;
+    qreal height = 0;
+    qreal width = 0;
+
+    WrappedLines(const QString& text, const QFont& font, qreal lineWidth) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            auto* layout = new QTextLayout(paragraph, font);
+            layout->setTextOption(option);
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+                line.setLineWidth(lineWidth);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+                width = std::max(width, line.naturalTextWidth());
+            }
+            layout->endLayout();
+            paragraphs.append(layout);
+        }
+    }
+    ~WrappedLines() { qDeleteAll(paragraphs); }
+    WrappedLines(const WrappedLines&) = delete;
+    WrappedLines& operator=(const WrappedLines&) = delete;
+};
+
+}  // namespace
+
+WrappedText::WrappedText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize WrappedText::around() const {
+    // The frame, a style sheet's border and padding, and the contents margins.
+    ensurePolished();
+    return size() - contentsRect().size();
+}
+
+int WrappedText::heightForWidth(int width) const {
+    const QSize extra = around();
+    const int lineWidth = std::max(1, width - extra.width());
+    return qCeil(WrappedLines(text(), font(), lineWidth).height) + extra.height();
+}
+
+QSize WrappedText::sizeHint() const {
+    // As wide as the text on one line; a layout narrower than that gives it more lines through heightForWidth.
+    const int width = qCeil(WrappedLines(text(), font(), QWIDGETSIZE_MAX).width) + around().width();
+    return QSize(width, heightForWidth(width));
+}
+
+QSize WrappedText::minimumSizeHint() const {
+    return QSize(fontMetrics().averageCharWidth(), fontMetrics().height()) + around();
+}
+
+void WrappedText::paintEvent(QPaintEvent*) {
+    const QRect area = contentsRect();
+    const WrappedLines lines(text(), font(), area.width());
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setPen(palette().color(foregroundRole()));
+    for (QTextLayout* paragraph : lines.paragraphs) {
+        for (int i = 0; i < paragraph->lineCount(); ++i) {
+            const QTextLine line = paragraph->lineAt(i);
+            qreal x = 0;
+            if (alignment() & Qt::AlignHCenter)
+                x = (area.width() - line.naturalTextWidth()) / 2;
+            else if (alignment() & Qt::AlignRight)
+                x = area.width() - line.naturalTextWidth();
+            line.draw(&painter, area.topLeft() + QPointF(x, 0));
+        }
+    }
+}
 
 }  // namespace qb

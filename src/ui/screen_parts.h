@@ -15,6 +15,9 @@ class QVBoxLayout;
 
 namespace qb {
 
+class TextField;
+struct TypeStyle;
+
 // A status text in its colour on a pill of the same colour at 10 % opacity.
 class StatusChip : public QLabel {
     Q_OBJECT
@@ -72,14 +75,32 @@ private:
 class DialogFields : public QWidget {
     Q_OBJECT
 public:
-    using Builder = std::function<QWidget*(QDialog& context, const QList<QLineEdit*>& fields)>;
+    using Builder = std::function<QWidget*(QDialog& context, const QList<TextField*>& fields)>;
     DialogFields(QDialog& dialog, const QStringList& initialTexts, const Builder& builder);
     ~DialogFields() override;
-    const QList<QLineEdit*>& fields() const { return _fields; }
+    const QList<TextField*>& fields() const { return _fields; }
 
 private:
-    QList<QLineEdit*> _fields;
+    QList<TextField*> _fields;
     DisposeOnClose* _content;
+};
+
+// A plain text that wraps at word boundaries, and anywhere within a word too long for a line of its own (a long
+// username, a path), so that all of it shows and the text grows downwards instead.
+class WrappedText : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappedText(const QString& text, QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSize around() const;
 };
 
 // The colour at an opacity from 0 to 1 as a style-sheet value; the alpha is cut to a whole step of 255.
@@ -88,20 +109,20 @@ QString rgba(const QColor& colour, double opacity);
 // An accent-coloured rendering of an icon, as the shared parts show icons.
 QPixmap accentPixmap(const QIcon& icon, int size, const QColor& colour);
 
-// A wrapped plain text in the given style.
-QLabel* styledText(const QString& text, const QString& name, const QString& style);
+// A wrapped plain text in one step of the type scale and a colour.
+QLabel* styledText(const QString& text, const QString& name, const TypeStyle& type, const QColor& colour);
+// Gives a text a new colour, as a form's message line changes from an error to a notice.
+void setTextColour(QLabel& label, const QColor& colour);
 
 // A form's or dialog's headline, and the supporting text under it.
 QLabel* headline(const QString& text, const QString& name);
 QLabel* supportingText(const QString& text, const QString& name);
 
-// The style of a form's message line in the message's colour.
-QString messageStyle(const QColor& colour);
-
 // Centres a card on its page and gives back the page's layout.
 QVBoxLayout* centreCard(QWidget& page, QWidget* card);
 
-// A field with its caption above it, the way the shell's dense fields are captioned.
+// A control other than a one-line text field (a notes box) with its caption above it; a one-line field is a
+// TextField, which carries its own label.
 QWidget* captioned(const QString& caption, QWidget* field);
 
 // A flat button in the primary colour for a secondary action, and the filled button of the main one.
@@ -109,9 +130,13 @@ QPushButton* textButton(const QString& text, const QString& name);
 QPushButton* filledButton(const QString& text, const QString& name);
 
 // Hides a passphrase or PIN as it is typed.
-void maskEntry(QLineEdit* field);
+void maskEntry(QLineEdit& field);
 
-// A recovery key field: its hint, and a monospaced face so that the groups of four line up.
-void recoveryKeyEntry(QLineEdit* field);
+// The field a recovery key is typed into: the key's hint, in a fixed-width face so that its groups line up.
+void recoveryKeyEntry(TextField& field);
+
+// Gives a form's controls the Tab order in which its layouts draw them, top to bottom and left to right, whatever
+// order they were made in.
+void orderTabsAsDrawn(QWidget& form);
 
 }  // namespace qb

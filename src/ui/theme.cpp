@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFont>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -17,52 +21,130 @@ QColor tone(const QColor& seed, int lightness) {
     return QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness);
 }
 
-QString css(const QColor& colour) { return colour.name(QColor::HexRgb); }
+QColor withAlpha(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+QString css(const QColor& colour) {
+    return colour.alpha() == 255 ? colour.name(QColor::HexRgb)
+                                 : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                       .arg(colour.red())
+                                       .arg(colour.green())
+                                       .arg(colour.blue())
+                                       .arg(colour.alpha());
+}
+
+QString css(const TypeStyle& style) {
+    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(style.pixels).arg(static_cast<int>(style.weight));
+}
+
+QString px(int pixels) { return QString::number(pixels) + QStringLiteral("px"); }
+
+// Draws a ring around the button that has keyboard focus, after the button itself, with a gap between the two so
+// that the ring stands against the surface behind the button whatever the button's own fill.
+class FocusRings : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watched == _painting) return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (!control->hasFocus()) return false;
+        _painting = control;
+        QCoreApplication::sendEvent(control, event);
+        _painting = nullptr;
+        const Theme& t = theme();
+        QPainter painter(control);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(t.focusRing, t.size.focusRing));
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = t.size.focusRing / 2.0;
+        const qreal radius = t.radius.button + t.size.focusGap + half;
+        painter.drawRoundedRect(QRectF(control->rect()).adjusted(half, half, -half, -half), radius, radius);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> _painting;
+};
 
 // Buttons take focus from the keyboard only, so the focus ring marks where Tab is and never lingers after a click.
 class ThemeStyle : public QProxyStyle {
 public:
-    using QProxyStyle::QProxyStyle;
+    explicit ThemeStyle(QStyle* base) : QProxyStyle(base), _rings(new FocusRings(this)) {}
+
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
-        if (qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() != Qt::NoFocus)
+        if (qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() != Qt::NoFocus) {
             widget->setFocusPolicy(Qt::TabFocus);
+            widget->installEventFilter(_rings);
+        }
+    }
+    void unpolish(QWidget* widget) override {
+        widget->removeEventFilter(_rings);
+        QProxyStyle::unpolish(widget);
     }
     using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+private:
+    FocusRings* _rings;
 };
 
 QString buildStyleSheet(const Theme& t) {
+    // Controls keep room for their focus ring around them.
+    const int ringRoom = t.size.focusRing + t.size.focusGap;
     return QStringLiteral(R"(
 QWidget#Desktop, QWidget#Page { background: %1; }
 QWidget { color: %2; }
 QLabel { background: transparent; }
 QPushButton {
-    background: %3; color: %4; border: none; border-radius: %5px;
-    padding: 9px 20px; font-weight: 600; min-height: 22px;
+    background: %3; color: %4; border: none; border-radius: %5; margin: %11;
+    padding: 9px 20px; %6 min-height: 22px; outline: none;
 }
-QPushButton:hover { background: %6; }
-QPushButton:pressed { background: %7; }
-QPushButton:disabled { background: %8; color: %9; }
-QPushButton:focus { border: 2px solid %2; outline: none; }
-QPushButton[flat="true"] { background: transparent; color: %3; }
-QPushButton[flat="true"]:hover { background: %10; }
-QPushButton[flat="true"]:focus { border: 2px solid %3; }
-QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit {
-    background: %11; border: 1px solid %12; border-radius: %13px; padding: 7px 10px;
-    selection-background-color: %10; selection-color: %2;
+QPushButton:hover { background: %7; }
+QPushButton:pressed { background: %8; }
+QPushButton:disabled { background: %9; color: %10; }
+QPushButton[flat="true"] { background: transparent; color: %3; padding: 6px 4px; }
+QPushButton[flat="true"]:hover { background: %12; }
+QPushButton[flat="true"]:pressed { background: %13; }
+QCheckBox { margin: %11; spacing: 8px; outline: none; }
+)")
+               .arg(css(t.background), css(t.ink), css(t.primary), css(t.onPrimary), px(t.radius.button),
+                    css(t.type.button), css(t.primary.lighter(115)), css(t.primary.darker(115)), css(t.hairline))
+               .arg(css(t.muted), px(ringRoom), css(t.hover), css(withAlpha(t.primary, 2 * t.hover.alpha()))) +
+           QStringLiteral(R"(
+qb--TextField, qb--TextField:focus, qb--TextField:disabled {
+    background: transparent; border: none; padding: 0; lineedit-password-character: 8226;
+    selection-background-color: %1; selection-color: %2;
 }
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:focus {
-    border: 2px solid %3; padding: 6px 9px;
+QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit {
+    background: %3; border: 1px solid %4; border-radius: %5; padding: 7px 10px;
+    selection-background-color: %1; selection-color: %2;
 }
-QLineEdit:disabled { background: %1; color: %9; }
-QToolTip { background: %2; color: %11; border: none; border-radius: 4px; padding: 4px 8px; }
+QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:focus {
+    border: 2px solid %6; padding: 6px 9px;
+}
+QToolTip { background: %2; color: %3; border: none; border-radius: %7; padding: 4px 8px; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
-QScrollBar::handle:vertical { background: %12; border-radius: 3px; min-height: 24px; }
+QScrollBar::handle:vertical { background: %4; border-radius: %8; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 )")
-        .arg(css(t.background), css(t.ink), css(t.primary), css(t.onPrimary), QString::number(t.buttonRadius),
-             css(t.primary.lighter(115)), css(t.primary.darker(115)), css(t.hairline), css(t.muted))
-        .arg(css(t.primaryContainer), css(t.surface), css(t.fieldBorder), QString::number(t.fieldRadius));
+               .arg(css(t.primaryContainer), css(t.ink), css(t.surface), css(t.fieldBorder), px(t.radius.field),
+                    css(t.primary), px(t.radius.tooltip), px(t.radius.scrollHandle)) +
+           QStringLiteral(R"(
+qb--ChoiceChip {
+    background: %1; color: %2; border: 1px solid %3; border-radius: %4; padding: 5px 14px; min-height: 20px;
+    font-weight: %5;
+}
+qb--ChoiceChip:hover { background: %6; }
+qb--ChoiceChip:checked { background: %7; color: %8; border-color: %8; font-weight: %9; }
+)")
+               .arg(css(t.surface), css(t.ink), css(t.fieldBorder), px(t.radius.chip))
+               .arg(static_cast<int>(QFont::Medium))
+               .arg(css(t.hover), css(withAlpha(t.primary, 31)), css(t.primary))
+               .arg(static_cast<int>(QFont::DemiBold));
 }
 
 Theme buildTheme() {
@@ -79,24 +161,74 @@ Theme buildTheme() {
     t.background = QColor(0xFFF3F6F9);
     t.fieldBorder = QColor(0xFFCBD6DE);
     t.error = QColor(0xFFB3261E);
+    // The primary colour at 8 %, as a hovered control's state layer.
+    t.hover = withAlpha(t.primary, 20);
+    // The primary colour stands at about 5.6:1 against white surfaces, well above the 3:1 a focus ring needs.
+    t.focusRing = t.primary;
     t.scrim = QColor(0, 0, 0, 82);
     t.shadow = Qt::black;
     t.notice = QColor::fromRgba(0xFFFFF3DC);
     t.festiveRed = QColor::fromRgba(0xFFB3202A);
     t.festiveGreen = QColor::fromRgba(0xFF1F7A4D);
     t.snowShadow = QColor::fromRgba(0x33182F43);
-    t.buttonRadius = 8;
-    t.fieldRadius = 8;
-    t.cardRadius = 10;
-    t.dialogRadius = 28;
+    t.type = {
+        .headline = {22, QFont::DemiBold},
+        .cardTitle = {15, QFont::Bold},
+        .body = {14, QFont::Normal},
+        .strong = {14, QFont::Bold},
+        .emphasis = {14, QFont::DemiBold},
+        .button = {14, QFont::DemiBold},
+        .message = {13, QFont::Normal},
+        .label = {12, QFont::DemiBold},
+        .fieldLabel = {12, QFont::Normal},
+        .footnote = {11, QFont::Normal},
+        .greeting = {16, QFont::DemiBold},
+        .emoji = {26, QFont::Normal},
+    };
+    t.radius = {.button = 8,
+                .field = 8,
+                .chip = 8,
+                .card = 10,
+                .dialog = 28,
+                .snackBar = 4,
+                .tooltip = 4,
+                .scrollHandle = 3,
+                .banner = 14};
+    t.size = {
+        .fieldHeight = 44,
+        .fieldPadding = 12,
+        .labelGap = 4,
+        .focusRing = 2,
+        .focusGap = 2,
+        .cardIcon = 19,
+        .noteIcon = 16,
+        .factLabel = 150,
+        .formCardWidth = 430,
+        .noticeCardWidth = 520,
+        .dialogWidth = 460,
+        .snackBarWidth = 560,
+        .signInLogo = 64,
+        .noticeIcon = 48,
+    };
     t.fontFamily = QStringLiteral("Segoe UI");
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.
     t.fallbackFontFamily = QStringLiteral("Open Sans");
+    t.monospacedFontFamily = QStringLiteral("Consolas");
     t.styleSheet = buildStyleSheet(t);
+    QFont::insertSubstitution(t.fontFamily, t.fallbackFontFamily);
     return t;
 }
 
 }  // namespace
+
+QFont Theme::font(const TypeStyle& style) const {
+    QFont font(fontFamily);
+    // A family list of its own, so that a widget's other faces (a monospaced field) are not taken for it.
+    font.setFamilies({fontFamily});
+    font.setPixelSize(style.pixels);
+    font.setWeight(style.weight);
+    return font;
+}
 
 const Theme& theme() {
     static const Theme built = buildTheme();
@@ -106,10 +238,7 @@ const Theme& theme() {
 void applyTheme(QApplication& application) {
     const Theme& t = theme();
     application.setStyle(new ThemeStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
-    QFont::insertSubstitution(t.fontFamily, t.fallbackFontFamily);
-    QFont font(t.fontFamily);
-    font.setPointSizeF(10);
-    application.setFont(font);
+    application.setFont(t.font(t.type.body));
 
     QPalette palette;
     palette.setColor(QPalette::Window, t.background);
@@ -127,6 +256,18 @@ void applyTheme(QApplication& application) {
     palette.setColor(QPalette::Link, t.primary);
     application.setPalette(palette);
     application.setStyleSheet(t.styleSheet);
+}
+
+void shapeCard(QFrame& card, Elevation elevation) {
+    const Theme& t = theme();
+    card.setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4; }")
+                           .arg(card.objectName(), css(t.surface), css(t.hairline), px(t.radius.card)));
+    if (elevation == Elevation::Flat) return;
+    auto* shadow = new QGraphicsDropShadowEffect(&card);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 4);
+    shadow->setColor(withAlpha(t.ink, 28));
+    card.setGraphicsEffect(shadow);
 }
 
 }  // namespace qb

@@ -1,11 +1,67 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QApplication;
+class QFrame;
+class QWidget;
 
 namespace qb {
+
+// One step of the type scale: a size in logical pixels and a weight.
+struct TypeStyle {
+    int pixels;
+    QFont::Weight weight;
+};
+
+// The one type scale of every screen, in logical pixels.
+struct TypeScale {
+    TypeStyle headline;    // a form's or a dialog's headline
+    TypeStyle cardTitle;   // a card's title
+    TypeStyle body;        // body text and what is typed into fields
+    TypeStyle strong;      // a bold line within body text
+    TypeStyle emphasis;    // a semi-bold entry of a list, such as a closed month
+    TypeStyle button;      // button texts
+    TypeStyle message;     // a form's message line
+    TypeStyle label;       // status chips and other short labels
+    TypeStyle fieldLabel;  // a text field's label once it has moved above the field
+    TypeStyle footnote;    // small print under a form
+    TypeStyle greeting;    // the seasonal banner's greeting
+    TypeStyle emoji;       // the pictures either side of that greeting
+};
+
+// Corner radii, in logical pixels.
+struct Radii {
+    int button;
+    int field;
+    int chip;
+    int card;
+    int dialog;
+    int snackBar;
+    int tooltip;
+    int scrollHandle;
+    int banner;  // the seasonal banner
+};
+
+// Fixed sizes of the shared parts and the cards, in logical pixels.
+struct Sizes {
+    int fieldHeight;      // a dense text field's outline
+    int fieldPadding;     // between a text field's outline and its text
+    int labelGap;         // the outline's gap on each side of a field's label above it
+    int focusRing;        // width of the keyboard focus ring
+    int focusGap;         // space between a control and its focus ring
+    int cardIcon;         // the icon in a card's header
+    int noteIcon;         // the icon before a line of a note
+    int factLabel;        // the label column of a label-and-value row
+    int formCardWidth;    // the card of a sign-in form
+    int noticeCardWidth;  // the card of a page that stands alone, such as key recovery
+    int dialogWidth;      // a form dialog
+    int snackBarWidth;    // the widest a snack bar grows
+    int signInLogo;       // the logo above a sign-in form
+    int noticeIcon;       // the icon at the head of a standalone page's card
+};
 
 // The look of the application shell, generated once from the seed colour. Screens use these roles, never literals.
 struct Theme {
@@ -21,24 +77,35 @@ struct Theme {
     QColor background;  // page background
     QColor fieldBorder;
     QColor error;
+    QColor hover;         // the state layer over a control under the pointer
+    QColor focusRing;     // the ring around the control that has keyboard focus
     QColor scrim;         // dims the window behind a modal dialog
     QColor shadow;        // raised surfaces' shadows, before their own opacity
     QColor notice;        // a pale amber note card
     QColor festiveRed;    // the seasonal banner
     QColor festiveGreen;  // the seasonal tree
     QColor snowShadow;    // under each snowflake
-    int buttonRadius;
-    int fieldRadius;
-    int cardRadius;
-    int dialogRadius;
+    TypeScale type;
+    Radii radius;
+    Sizes size;
     QString fontFamily;
     QString fallbackFontFamily;
+    QString monospacedFontFamily;
     QString styleSheet;
+
+    // The font of one step of the type scale.
+    QFont font(const TypeStyle& style) const;
 };
 
 const Theme& theme();
 
 // Gives the whole application the shell's palette, font and style sheet.
 void applyTheme(QApplication& application);
+
+// How a card stands on its page: flat among other cards, or raised on a shadow when it is the page's only content.
+enum class Elevation { Flat, Raised };
+
+// Makes a frame the theme's card: a white surface with rounded corners and a hairline edge.
+void shapeCard(QFrame& card, Elevation elevation);
 
 }  // namespace qb

@@ -2,8 +2,11 @@
 #include "platform/wording.h"
 #include "store/device_memory.h"
 #include "store/key_vault.h"
+#include "store/permissions.h"
 #include "support/accounts_fixture.h"
 #include "support/screen_test.h"
+#include "ui/choice_chip.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "update/update_controller.h"
 
@@ -86,6 +89,33 @@ protected:
         for (const RememberedSignIn& entry : devices->read()) names << entry.username;
         return names;
     }
+    // Tab to the dialog's main button and Shift+Tab back to its first field, as a user going round the form
+    // would; the keys then stay in that field.
+    void tabToConfirmAndBack(QDialog* open) {
+        auto* confirm = find<QPushButton>(QStringLiteral("confirm"), open);
+        auto* first = open->findChildren<TextField*>().first();
+        int steps = 0;
+        while (QApplication::focusWidget() != confirm && steps++ < 10)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), confirm);
+        while (QApplication::focusWidget() != first && steps++ < 20)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+    }
+
+    // Tab from the focused control round the form, in order, until the keys are back where they started.
+    std::vector<std::string> tabOrder(int steps) {
+        std::vector<std::string> order;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            order.push_back(now->objectName() == QStringLiteral("rememberedChip")
+                                ? "chip " + static_cast<QPushButton*>(now)->text().toStdString()
+                                : now->objectName().toStdString());
+        }
+        return order;
+    }
+
     QStringList chipNames() {
         settle();
         QStringList names;
@@ -363,6 +393,82 @@ TEST_F(AuthGateTest, EachFormTakesTheKeysInItsFirstFieldAndTabStaysAmongItsContr
     ASSERT_TRUE(workspaceShown());
     click(QStringLiteral("signOut"));
     EXPECT_EQ(focused(), "pin");
+}
+
+TEST_F(AuthGateTest, EnterInAFieldConfirmsEachDialogAfterTheFocusHasBeenOnItsMainButton) {
+    setUpStaff();
+    const QString temporary = QStringLiteral("temporary pass 9");
+    store->resetLocalUserPassword(alice, temporary);
+    store->signOut();
+    // Types a new secret and its repeat and presses Enter in the repeat.
+    const auto enterRepeated = [this](QDialog* open, const QString& entered, const QString& repeated,
+                                      const QString& text, const QString& repeat) {
+        type(entered, text, open);
+        type(repeated, repeat, open);
+        QTest::keyClick(open->findChild<QLineEdit*>(repeated), Qt::Key_Return);
+    };
+    const QString passphrase = QStringLiteral("newPassphrase");
+    const QString repeatPassphrase = QStringLiteral("repeatPassphrase");
+
+    type(QStringLiteral("username"), QStringLiteral("admin"));
+    click(QStringLiteral("forgotPassphrase"));
+    QDialog* reset = dialog(QStringLiteral("forgotPassphraseDialog"));
+    tabToConfirmAndBack(reset);
+    type(QStringLiteral("recoveryKey"), KeyVault::recoveryCode(testKey()), reset);
+    enterRepeated(reset, passphrase, repeatPassphrase, QStringLiteral("a fresh admin phrase"),
+                  QStringLiteral("a fresh admin phrasE"));
+    EXPECT_EQ(dialogError(reset), QStringLiteral("The passphrases do not match."));
+    click(QStringLiteral("cancel"), reset);
+
+    signInAtGate(QStringLiteral("alice"), temporary, true);
+    QDialog* change = dialog(QStringLiteral("forcePassphraseChange"));
+    tabToConfirmAndBack(change);
+    enterRepeated(change, passphrase, repeatPassphrase, QStringLiteral("my own passphrase"),
+                  QStringLiteral("my own passphrasf"));
+    EXPECT_EQ(dialogError(change), QStringLiteral("The passphrases do not match."));
+    enterRepeated(change, passphrase, repeatPassphrase, QStringLiteral("my own passphrase"),
+                  QStringLiteral("my own passphrase"));
+    EXPECT_FALSE(store->mustChangePassword());
+
+    QDialog* offer = dialog(QStringLiteral("offerPin"));
+    tabToConfirmAndBack(offer);
+    enterRepeated(offer, QStringLiteral("newPin"), QStringLiteral("repeatPin"), QStringLiteral("1234"),
+                  QStringLiteral("1235"));
+    EXPECT_EQ(dialogError(offer), QStringLiteral("The PINs do not match."));
+    EXPECT_TRUE(offer->isVisible());
+    EXPECT_FALSE(workspaceShown());
+}
+
+TEST_F(AuthGateTest, ThePinFormShowsALongNameWholeAndItsChipsComeInTheTabOrderAboveThePin) {
+    setUpStaff();
+    const QString longName = QStringLiteral("dr.nomvula.thandeka-mokoena.reception.westbranch.practice.26");
+    ASSERT_EQ(longName.size(), 60);
+    addAccount(*store, longName, role::reception, {practice});
+    rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+    rememberAs(longName, testPassphrase(), kAdministratorPin);
+
+    auto* heading = find<QLabel>(QStringLiteral("title"));
+    EXPECT_EQ(heading->text(), QStringLiteral("Welcome back, ") + longName);
+    // All of it is drawn: the title has the height its wrapped lines need within the card.
+    auto* card = find<QWidget>(QStringLiteral("AuthCard"));
+    EXPECT_EQ(card->width(), theme().size.formCardWidth);
+    EXPECT_LE(heading->width(), card->width());
+    EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+    EXPECT_GT(heading->height(), 2 * heading->fontMetrics().height());
+
+    // The long chip is cut at its end within the card and names the whole user in its tooltip.
+    for (ChoiceChip* chip : gate().findChildren<ChoiceChip*>(QStringLiteral("rememberedChip"))) {
+        EXPECT_EQ(chip->toolTip(), chip->text());
+        EXPECT_LE(chip->width(), card->width());
+    }
+
+    EXPECT_EQ(focused(), "pin");
+    EXPECT_EQ(tabOrder(6), (std::vector<std::string>{"unlock", "usePassphrase", "forgetMe",
+                                                     "chip " + longName.toStdString(), "chip alice", "pin"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "rememberedChip");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(title(), QStringLiteral("Welcome back, alice"));
 }
 
 TEST_F(AuthGateTest, RevokedTokensAreDroppedWhenTheGateStarts) {

@@ -1,9 +1,11 @@
 #include "ui/screen_parts.h"
+#include "store/errors.h"
 #include "ui/action_guard.h"
 #include "ui/material_dialog.h"
-#include "store/errors.h"
+#include "ui/text_field.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,13 +31,13 @@ TEST(ScreenParts, FactShowsADashOnlyForAnEmptyValue) {
 
 TEST(ScreenParts, DialogFieldsHandsOutItsFieldsInOrderAndReleasesEachOnceOnEscape) {
     QDialog dialog;
-    QList<QLineEdit*> handed;
+    QList<TextField*> handed;
     auto* part =
-        new DialogFields(dialog, {"Thandi", "Nkosi", "0821234567"}, [&](QDialog&, const QList<QLineEdit*>& fields) {
+        new DialogFields(dialog, {"Thandi", "Nkosi", "0821234567"}, [&](QDialog&, const QList<TextField*>& fields) {
             handed = fields;
             auto* content = new QWidget;
             auto* layout = new QVBoxLayout(content);
-            for (QLineEdit* field : fields) layout->addWidget(field);
+            for (TextField* field : fields) layout->addWidget(field);
             return content;
         });
     (new QVBoxLayout(&dialog))->addWidget(part);
@@ -142,6 +144,98 @@ TEST(MaterialDialog, DimsTheWholeWindowStaysCentredAndTakesAClickOutsideOnlyWher
         EXPECT_TRUE(dialog.isNull());
         EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("DialogScrim")), nullptr);
     }
+}
+
+// A window shown and active, so that focus and keys behave as for a user.
+struct ActiveWindow {
+    QWidget window;
+    ActiveWindow() {
+        window.resize(800, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+TEST(TextField, TheLabelSitsInsideUntilTheFieldIsFocusedOrFilledAndTheHintOnlyShowsWithTheLabelAbove) {
+    ActiveWindow shown;
+    auto* field = new TextField(QStringLiteral("Recovery key"), &shown.window);
+    auto* other = new TextField(QStringLiteral("Username"), &shown.window);
+    recoveryKeyEntry(*field);
+    field->setGeometry(20, 20, 360, field->sizeHint().height());
+    other->setGeometry(20, 100, 360, other->sizeHint().height());
+    field->show();
+    other->show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    const auto inside = [field] {
+        const QRectF label = field->labelRect();
+        const QRectF outline = field->outlineRect();
+        return !field->labelAbove() && outline.contains(label) &&
+               std::abs(label.center().y() - outline.center().y()) <= 1;
+    };
+    const auto onTheOutline = [field] {
+        return field->labelAbove() && std::abs(field->labelRect().center().y() - field->outlineRect().top()) <= 1;
+    };
+
+    EXPECT_TRUE(inside());
+    EXPECT_FALSE(field->hintShown());
+    field->setFocus();
+    EXPECT_TRUE(onTheOutline());
+    EXPECT_TRUE(field->hintShown());
+    QTest::keyClicks(field, QStringLiteral("ab12"));
+    EXPECT_FALSE(field->hintShown());
+    other->setFocus();
+    EXPECT_TRUE(onTheOutline()) << "a filled field keeps its label above";
+    field->clear();
+    EXPECT_TRUE(inside());
+
+    // The fixed-width face of the recovery key does not change the field's height.
+    EXPECT_EQ(field->sizeHint().height(), other->sizeHint().height());
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Recovery key"));
+}
+
+TEST(MaterialDialog, EnterPressesTheFocusedButtonOrElseTheDefaultOneAfterTheFocusHasBeenOnAButton) {
+    ActiveWindow shown;
+    auto* dialog = new MaterialDialog(shown.window, MaterialDialog::OutsideClick::Ignored);
+    auto* field = new TextField(QStringLiteral("PIN"));
+    auto* cancel = textButton(QStringLiteral("Not now"), QStringLiteral("cancel"));
+    auto* confirm = filledButton(QStringLiteral("Remember this PC"), QStringLiteral("confirm"));
+    auto* layout = new QVBoxLayout(dialog);
+    for (QWidget* control : std::initializer_list<QWidget*>{field, cancel, confirm}) {
+        control->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(control);
+    }
+    dialog->setDefaultButton(confirm);
+    QSignalSpy confirmed(confirm, &QPushButton::clicked);
+    QSignalSpy cancelled(cancel, &QPushButton::clicked);
+    dialog->open();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), confirm);
+    QTest::keyClick(confirm, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(confirmed.count(), 1);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(confirmed.count(), 2);
+
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_EQ(confirmed.count(), 2);
+}
+
+TEST(ScreenParts, WrappedTextBreaksAWordTooLongForItsLineAndKeepsAllOfIt) {
+    const QString name = QString(60, QLatin1Char('m'));
+    WrappedText text(QStringLiteral("Welcome back, ") + name);
+    const int lineHeight = text.fontMetrics().height();
+    EXPECT_GE(text.heightForWidth(200), 4 * lineHeight) << "the name runs on over several lines";
+    EXPECT_EQ(text.heightForWidth(QWIDGETSIZE_MAX), lineHeight);
+    EXPECT_EQ(text.text(), QStringLiteral("Welcome back, ") + name);
 }
 
 TEST(ActionGuard, AFailureOfAnActionIsShownAsItsErrorTextInsteadOfEscaping) {

@@ -3,12 +3,12 @@
 #include "billing/billing_store.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,9 +42,10 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
                        "closed month are blocked; use a linked correction in an open period."),
         QStringLiteral("dialogText")));
 
-    _month = new QLineEdit(previousMonth());
+    _month = new TextField(QStringLiteral("Month · YYYY-MM"));
+    _month->setText(previousMonth());
     _month->setObjectName(QStringLiteral("month"));
-    layout->addWidget(captioned(QStringLiteral("Month · YYYY-MM"), _month));
+    layout->addWidget(_month);
 
     _evidence = new QPlainTextEdit;
     _evidence->setObjectName(QStringLiteral("evidence"));
@@ -53,7 +54,7 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
     _evidence->setFixedHeight(_month->sizeHint().height() + QFontMetrics(_evidence->font()).lineSpacing());
     layout->addWidget(captioned(QStringLiteral("Reconciliation evidence"), _evidence));
 
-    _error = styledText(QString(), QStringLiteral("dialogError"), messageStyle(t.error));
+    _error = styledText(QString(), QStringLiteral("dialogError"), t.type.message, t.error);
     _error->hide();
     layout->addWidget(_error);
 
@@ -123,11 +124,10 @@ void AccountingPeriodsDialog::redrawLocks() {
                 lines->setContentsMargins(0, 0, 0, 0);
                 lines->setSpacing(2);
                 lines->addWidget(styledText(lock.text(QStringLiteral("period")), QStringLiteral("closedMonthPeriod"),
-                                            QStringLiteral("color: %1; font-weight: 600;").arg(t.ink.name())));
+                                            t.type.emphasis, t.ink));
                 lines->addWidget(styledText(lock.text(QStringLiteral("closed_by")) + QStringLiteral(" · ") +
                                                 lock.text(QStringLiteral("evidence")),
-                                            QStringLiteral("closedMonthDetail"),
-                                            QStringLiteral("color: %1;").arg(t.muted.name())));
+                                            QStringLiteral("closedMonthDetail"), t.type.body, t.muted));
                 _locks->addWidget(entry);
             }
         },

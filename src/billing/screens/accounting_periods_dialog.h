@@ -5,11 +5,12 @@
 #include "ui/material_dialog.h"
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace qb {
+
+class TextField;
 
 // The finance screen's "Accounting periods" tool: closes an elapsed month with its reconciliation evidence and
 // lists the closed months. It stays open after a close, so several months can be closed in turn.
@@ -27,7 +28,7 @@ private:
     Store& _store;
     const Id _practice;
     FinanceStatusSink& _status;
-    QLineEdit* _month;
+    TextField* _month;
     QPlainTextEdit* _evidence;
     QLabel* _error;
     QVBoxLayout* _locks;

@@ -2,9 +2,9 @@
 
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
+#include "ui/text_field.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,21 +21,22 @@ CoverageDialog::CoverageDialog(QWidget& parent, const QString& objectName, const
 void CoverageDialog::build(const QList<CoverageField>& fields, const QString& confirmText, Save save, Arrange arrange) {
     QStringList initialTexts;
     for (const CoverageField& f : fields) initialTexts.append(f.initial);
-    auto* owned = new DialogFields(*this, initialTexts, [&](QDialog& context, const QList<QLineEdit*>& edits) {
-        QList<QWidget*> captionedFields;
+    auto* owned = new DialogFields(*this, initialTexts, [&](QDialog& context, const QList<TextField*>& edits) {
+        QList<QWidget*> labelledFields;
         for (qsizetype i = 0; i < edits.size(); ++i) {
             edits[i]->setObjectName(fields[i].name);
+            edits[i]->setLabel(fields[i].caption);
             edits[i]->setPlaceholderText(fields[i].hint);
-            captionedFields.append(captioned(fields[i].caption, edits[i]));
+            labelledFields.append(edits[i]);
         }
         auto* content = new QWidget;
         auto* contentLayout = new QVBoxLayout(content);
         contentLayout->setContentsMargins(0, 0, 0, 0);
         contentLayout->setSpacing(12);
         if (arrange)
-            arrange(*contentLayout, captionedFields);
+            arrange(*contentLayout, labelledFields);
         else
-            for (QWidget* box : captionedFields) contentLayout->addWidget(box);
+            for (QWidget* field : labelledFields) contentLayout->addWidget(field);
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("dialogContent"));
         scroll->setWidgetResizable(true);
@@ -51,7 +52,7 @@ void CoverageDialog::build(const QList<CoverageField>& fields, const QString& co
         connect(cancel, &QPushButton::clicked, &context, &QDialog::reject);
         buttons->addWidget(cancel);
         auto* confirm = filledButton(confirmText, QStringLiteral("confirm"));
-        confirm->setDefault(true);
+        setDefaultButton(confirm);
         connect(confirm, &QPushButton::clicked, this, [this, save] {
             runAction(
                 [&] {

@@ -6,10 +6,11 @@
 #include <QString>
 #include <functional>
 
-class QLineEdit;
 class QVBoxLayout;
 
 namespace qb {
+
+class TextField;
 
 // The coverage screen's status line, which keeps the last outcome until the next one replaces it.
 using StatusSink = std::function<void(const QString&)>;
@@ -22,14 +23,14 @@ struct CoverageField {
     QString hint{};
 };
 
-// What every coverage dialog shares: a title over scrolling content, captioned fields that go when the dialog
+// What every coverage dialog shares: a title over scrolling content, labelled fields that go when the dialog
 // closes, "Cancel" and the confirm button. Confirming runs the save step: its sentence goes to the status line and the
 // dialog closes; any failure goes there as errorText gives it and the dialog stays open with everything typed.
 class CoverageDialog : public MaterialDialog {
     Q_OBJECT
 public:
-    // Lays out the content between the title and the buttons from the captioned fields; by default all, in order.
-    using Arrange = std::function<void(QVBoxLayout& content, const QList<QWidget*>& captionedFields)>;
+    // Lays out the content between the title and the buttons from the labelled fields; by default all, in order.
+    using Arrange = std::function<void(QVBoxLayout& content, const QList<QWidget*>& fields)>;
     // Saves what was typed and gives the sentence of success.
     using Save = std::function<QString()>;
 
@@ -39,12 +40,12 @@ protected:
     // Builds the content; called once by each dialog's constructor.
     void build(const QList<CoverageField>& fields, const QString& confirmText, Save save, Arrange arrange = {});
     QString text(int field) const;
-    QLineEdit* field(int index) const { return _fields.at(index); }
+    TextField* field(int index) const { return _fields.at(index); }
     const StatusSink& status() const { return _status; }
 
 private:
     StatusSink _status;
-    QList<QLineEdit*> _fields;
+    QList<TextField*> _fields;
 };
 
 }  // namespace qb

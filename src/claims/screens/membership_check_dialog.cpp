@@ -3,10 +3,10 @@
 #include "claims/coverage_store.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
+#include "ui/text_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -107,13 +107,13 @@ MembershipCheckDialog::MembershipCheckDialog(QWidget& parent, Store& store, Id p
                              "Membership mismatch flagged for review; claim validation will remain "
                              "blocked until a matching check is recorded.");
         },
-        [&](QVBoxLayout& content, const QList<QWidget*>& captionedFields) {
+        [&](QVBoxLayout& content, const QList<QWidget*>& fields) {
             auto* day = new QHBoxLayout;
-            day->addWidget(captionedFields[serviceDate], 1);
+            day->addWidget(fields[serviceDate], 1);
             day->addWidget(load, 0, Qt::AlignBottom);
             content.addLayout(day);
             content.addWidget(_stored);
-            for (qsizetype i = schemeReturned; i < captionedFields.size(); ++i) content.addWidget(captionedFields[i]);
+            for (qsizetype i = schemeReturned; i < fields.size(); ++i) content.addWidget(fields[i]);
             content.addWidget(captioned(QStringLiteral("Evidence / outcome"), _evidence));
             content.addWidget(supportingText(
                 QStringLiteral("Returned member and dependant numbers are compared as text so leading zeros are "
