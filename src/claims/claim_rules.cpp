@@ -9,11 +9,6 @@ QString foldedAZ(const QString& text) {
     return folded;
 }
 
-bool lengthWithin(const QString& text, int min, int max) {
-    const auto characters = text.toUcs4().size();
-    return characters >= min && characters <= max;
-}
-
 std::int64_t wholeNumber(const QString& text) {
     bool ok = false;
     const std::int64_t number = text.trimmed().toLongLong(&ok, 10);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/store.h"
+#include "store/text_length.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -21,9 +22,6 @@ auto _gated(Store& store, QLatin1String permission, Id practice, Body&& body) ->
 
 // Letters A-Z folded to a-z and nothing else, the fold SQLite's lower() applies, so C++ and SQL compare alike.
 QString foldedAZ(const QString& text);
-
-// Whether the text has min to max characters (code points, as SQLite's length() counts them).
-bool lengthWithin(const QString& text, int min, int max);
 
 // A whole number typed into a field, blanks around it allowed; anything else raises "Enter a whole number.".
 std::int64_t wholeNumber(const QString& text);
