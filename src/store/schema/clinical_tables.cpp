@@ -311,6 +311,9 @@ constexpr IndexDefinition kIndexes[] = {
     {"diary", "CREATE INDEX IF NOT EXISTS diary ON appointments(practice,day,start)"},
     {"ix_appointments_patient",
      "CREATE INDEX IF NOT EXISTS ix_appointments_patient ON appointments(practice,file,day)"},
+    // A patient's chart lists the encounters; the walk-in key index leads with the practice alone.
+    {"ix_encounters_patient",
+     "CREATE INDEX IF NOT EXISTS ix_encounters_patient ON encounters(practice,file,service_day)"},
     {"encounters_walk_in_key",
      "CREATE UNIQUE INDEX IF NOT EXISTS encounters_walk_in_key ON encounters(practice,walk_in_key) "
      "WHERE walk_in_key IS NOT NULL"},

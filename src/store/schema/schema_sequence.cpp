@@ -124,6 +124,7 @@ void Store::_runSchemaSequence() {
     createGuard(database, "claims_provider_snapshot_immutable");
     createTables(database, {"patient_revisions"});
     createIndex(database, "ix_appointments_patient");
+    createIndex(database, "ix_encounters_patient");
     _ensureLookupIndexes();
 }
 
