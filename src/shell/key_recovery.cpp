@@ -8,6 +8,7 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -48,6 +49,8 @@ QPixmap keyIcon(int size, qreal ratio) {
 KeyRecovery::KeyRecovery(QString databasePath, QString keyPath, QWidget* parent)
     : QWidget(parent), _databasePath(std::move(databasePath)), _keyPath(std::move(keyPath)) {
     setObjectName(QStringLiteral("KeyRecovery"));
+    // Its card is built from the kit, as the sign-in gate's is, so it needs the shell's look before the shell.
+    applyTheme(*qApp);
     const Theme& t = theme();
     _page = new QWidget;
     _page->setObjectName(QStringLiteral("KeyRecoveryPage"));

@@ -2,6 +2,7 @@
 
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,10 +16,10 @@ TextField::TextField(const QString& label, QWidget* parent) : QLineEdit(parent) 
     const Theme& t = theme();
     const int inset = t.size.focusRing + t.size.focusGap + t.size.fieldPadding;
     setTextMargins(inset, overhang(), inset, 0);
-    // The field draws its hint itself, only while the label is above.
-    QPalette own = palette();
-    own.setColor(QPalette::PlaceholderText, Qt::transparent);
-    setPalette(own);
+    // The field draws its outline, its fill and its hint itself, the hint only while the label is above; the line
+    // edit underneath draws the text alone, whatever the style.
+    setFrame(false);
+    hideOwnPanel();
     connect(this, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -105,10 +106,25 @@ void TextField::paintEvent(QPaintEvent* event) {
                          painter.fontMetrics().elidedText(placeholderText(), Qt::ElideRight, line.width()));
     }
 
-    painter.setFont(t.font(above ? t.type.fieldLabel : t.type.body));
+    const QFont labelFont = t.font(above ? t.type.fieldLabel : t.type.body);
+    painter.setFont(labelFont);
     painter.setPen(focused ? t.primary : t.muted);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(_label, Qt::ElideRight, qRound(label.width())));
+                     QFontMetricsF(labelFont).elidedText(_label, Qt::ElideRight, label.width()));
+}
+
+void TextField::hideOwnPanel() {
+    QPalette own = palette();
+    if (own.color(QPalette::PlaceholderText).alpha() == 0 && own.color(QPalette::Base).alpha() == 0) return;
+    own.setColor(QPalette::PlaceholderText, Qt::transparent);
+    own.setColor(QPalette::Base, Qt::transparent);
+    setPalette(own);
+}
+
+void TextField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    // A style sheet's colour rule gives the placeholder a colour of its own again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) hideOwnPanel();
 }
 
 void TextField::focusInEvent(QFocusEvent* event) {

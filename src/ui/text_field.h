@@ -30,8 +30,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The line edit underneath draws neither a panel nor the placeholder; the field draws both its own way.
+    void hideOwnPanel();
     // Half the height of the label above the field, which stands out over the outline's top edge.
     int overhang() const;
 

@@ -225,6 +225,7 @@ QFont Theme::font(const TypeStyle& style) const {
     QFont font(fontFamily);
     // A family list of its own, so that a widget's other faces (a monospaced field) are not taken for it.
     font.setFamilies({fontFamily});
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(style.pixels);
     font.setWeight(style.weight);
     return font;

@@ -3,6 +3,7 @@
 #include "ui/action_guard.h"
 #include "ui/material_dialog.h"
 #include "ui/text_field.h"
+#include "ui/theme.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -158,6 +159,7 @@ struct ActiveWindow {
 };
 
 TEST(TextField, TheLabelSitsInsideUntilTheFieldIsFocusedOrFilledAndTheHintOnlyShowsWithTheLabelAbove) {
+    applyTheme(*qApp);
     ActiveWindow shown;
     auto* field = new TextField(QStringLiteral("Recovery key"), &shown.window);
     auto* other = new TextField(QStringLiteral("Username"), &shown.window);
@@ -180,6 +182,11 @@ TEST(TextField, TheLabelSitsInsideUntilTheFieldIsFocusedOrFilledAndTheHintOnlySh
 
     EXPECT_TRUE(inside());
     EXPECT_FALSE(field->hintShown());
+    // Nothing of the hint is drawn under the label, whatever colour the style sheet gives placeholders.
+    const QImage withHint = field->grab().toImage();
+    field->setPlaceholderText(QString());
+    EXPECT_EQ(field->grab().toImage(), withHint);
+    recoveryKeyEntry(*field);
     field->setFocus();
     EXPECT_TRUE(onTheOutline());
     EXPECT_TRUE(field->hintShown());
