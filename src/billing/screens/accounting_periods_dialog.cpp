@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qb {
 
@@ -58,23 +59,23 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
     _error->hide();
     layout->addWidget(_error);
 
-    layout->addWidget(headline(QStringLiteral("Closed months"), QStringLiteral("closedMonthsHeading")));
+    layout->addWidget(
+        styledText(QStringLiteral("Closed months"), QStringLiteral("closedMonthsHeading"), t.type.cardTitle, t.ink));
     auto* locks = new QWidget;
     locks->setObjectName(QStringLiteral("closedMonths"));
     _locks = new QVBoxLayout(locks);
     _locks->setContentsMargins(0, 0, 0, 0);
     _locks->setSpacing(8);
     // Years of closed months scroll instead of growing the dialog past its window.
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(locks);
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidget(locks);
     // On the dialog's own surface.
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #closedMonths { background: transparent; }"));
-    scroll->setMaximumHeight(parent.height() / 3);
-    layout->addWidget(scroll);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, #closedMonths { background: transparent; }"));
+    layout->addWidget(_scroll);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -85,9 +86,10 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
     auto* closeMonthButton = filledButton(QStringLiteral("Close month"), QStringLiteral("closeMonth"));
     connect(closeMonthButton, &QPushButton::clicked, this, &AccountingPeriodsDialog::closeMonth);
     buttons->addWidget(closeMonthButton);
+    setDefaultButton(closeMonthButton);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    setFixedWidth(520);
+    setFixedWidth(t.size.dialogWidth);
 
     redrawLocks();
 }
@@ -132,6 +134,12 @@ void AccountingPeriodsDialog::redrawLocks() {
             }
         },
         [&](const QString& text) { showError(text); });
+    // As tall as the list at the dialog's width, up to a third of the window.
+    QWidget* list = _scroll->widget();
+    const QMargins margins = layout()->contentsMargins();
+    const int width = theme().size.dialogWidth - margins.left() - margins.right();
+    const int needed = list->hasHeightForWidth() ? list->heightForWidth(width) : list->sizeHint().height();
+    _scroll->setFixedHeight(std::min(needed, parentWidget()->height() / 3));
 }
 
 }  // namespace qb

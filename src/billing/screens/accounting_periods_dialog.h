@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qb {
@@ -32,6 +33,7 @@ private:
     QPlainTextEdit* _evidence;
     QLabel* _error;
     QVBoxLayout* _locks;
+    QScrollArea* _scroll;
 };
 
 }  // namespace qb
