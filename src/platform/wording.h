@@ -13,5 +13,7 @@ const char* keyRecoveryExplanation();
 // The data-protection service refused to protect, or to unprotect, the database key.
 const char* keyNotProtected();
 const char* keyNotUnlocked();
+// An update cannot write into the program folder.
+const char* programFolderLocked();
 
 }  // namespace qb::platform::wording

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "platform/program_files.h"
 #include "store/errors.h"
 #include "store/key_vault.h"
 #include "update/app_updater.h"
@@ -37,12 +38,7 @@ bool encryptedDataPresent(const QString& databasePath) {
 }
 
 bool runsAsHostProgram(const QString& programFilePath) {
-#ifdef Q_OS_WIN
-    const QString hostName = QStringLiteral("quillbrook.exe");
-#else
-    const QString hostName = QStringLiteral("quillbrook");
-#endif
-    return QFileInfo(programFilePath).fileName().toLower() == hostName;
+    return QFileInfo(programFilePath).fileName().toLower() == QLatin1String(platform::hostProgramFileName());
 }
 
 std::unique_ptr<UpdateController> _updates(const QString& dataFolder) {

@@ -17,4 +17,10 @@ const char* keyNotProtected() { return "This user account could not protect the 
 
 const char* keyNotUnlocked() { return "This user account could not unlock the database key."; }
 
+const char* programFolderLocked() {
+    return "Quillbrook is installed in a folder this user account cannot change. Reinstall it under your user profile, "
+           "or ask "
+           "IT to update it.";
+}
+
 }  // namespace qb::platform::wording

@@ -39,4 +39,15 @@ inline std::string narrow(const std::wstring& wide) {
     return utf8;
 }
 
+// The value of an environment variable as UTF-8; empty when it is not set.
+inline std::string environment(const wchar_t* name) {
+    DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    DWORD written = ::GetEnvironmentVariableW(name, value.data(), size);
+    if (written == 0 || written >= size) return {};
+    value.resize(written);
+    return narrow(value);
+}
+
 }  // namespace qb::platform::win32

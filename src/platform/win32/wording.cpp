@@ -17,4 +17,10 @@ const char* keyNotProtected() { return "Windows could not protect the database k
 
 const char* keyNotUnlocked() { return "Windows could not unlock the database key for this user."; }
 
+const char* programFolderLocked() {
+    return "Quillbrook is installed in a folder this Windows account cannot change. Reinstall it under your user "
+           "profile, or ask "
+           "IT to update it.";
+}
+
 }  // namespace qb::platform::wording
