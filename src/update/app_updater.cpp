@@ -1,8 +1,13 @@
 #include "update/app_updater.h"
 
+#include "platform/program_files.h"
+#include "platform/wording.h"
 #include "store/errors.h"
+#include "store/platform_services.h"
+#include "update/archive_digest.h"
 #include "update/feed_manifest.h"
 #include "update/update_exception.h"
+#include "update/update_package.h"
 #include "update/update_signature.h"
 
 #include <QDir>
@@ -10,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 namespace qb {
 
@@ -17,6 +23,7 @@ namespace {
 
 constexpr qint64 kManifestCap = 1'048'576;
 constexpr qint64 kSignatureCap = 4096;
+constexpr qint64 kDigestPiece = 4 * 1024 * 1024;
 
 // The feed address when this program may fetch from it: HTTPS, or plain http to the local test address.
 QUrl feedAddress(const QString& text) {
@@ -45,6 +52,87 @@ QByteArray feedBody(const Outcome<QByteArray>& fetched) {
         }
     }
 }
+
+// The status of the archive's GET, with the network's failures worded for the download.
+void requireDownloaded(const Outcome<int>& status) {
+    int code = 0;
+    try {
+        code = status.get();
+    } catch (const TransferError& failure) {
+        switch (failure.kind()) {
+            case TransferError::Kind::NoConnection:
+            case TransferError::Kind::Dropped:
+                throw UpdateException(QStringLiteral("The connection dropped while downloading."));
+            case TransferError::Kind::TimedOut:
+                throw UpdateException(QStringLiteral("The download stalled. Try again later."));
+            default:
+                throw;
+        }
+    }
+    if (code != 200) throw UpdateException(QStringLiteral("Update download failed (%1).").arg(code));
+}
+
+// Copies the staged files over the program folder one per call, in a fixed order. A replaced file moves to
+// "<name>.old" by rename, which a running program survives; when any step fails, the added files are deleted
+// and the replaced ones put back before the failure is raised.
+class Replacement {
+public:
+    Replacement(const QString& staging, QString programFolder) : _staging(staging), _program(std::move(programFolder)) {
+        QDirIterator files(staging, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) _files.append(_staging.relativeFilePath(files.next()));
+        _files.sort();
+    }
+
+    // True once every file is in place.
+    bool copyNext() {
+        if (_next < _files.size()) {
+            try {
+                copy(_files[_next++]);
+            } catch (...) {
+                rollBack();
+                throw UpdateException(
+                    QStringLiteral("The update could not replace the program files. Nothing was changed."));
+            }
+        }
+        return _next == _files.size();
+    }
+
+private:
+    void copy(const QString& relative) {
+        const QString staged = _staging.filePath(relative);
+        const QString target = _program.filePath(relative);
+        const auto fail = [&target] {
+            return FileSystemError(QStringLiteral("A program file could not be replaced."), target);
+        };
+        if (!QDir().mkpath(QFileInfo(target).path())) throw fail();
+        const QFileInfo existing(target);
+        if (existing.exists() || existing.isSymLink()) {
+            const QString old = target + QLatin1String(".old");
+            if ((QFileInfo::exists(old) && !QFile::remove(old)) || !QFile::rename(target, old)) throw fail();
+            _replaced.append(target);
+        } else {
+            _added.append(target);
+        }
+        // The copy keeps the staged permission bits, so the program stays executable.
+        if (!QFile::copy(staged, target) || !QFile::setPermissions(target, QFile::permissions(staged))) throw fail();
+    }
+
+    // Each file's failure is passed over so the others are still put back.
+    void rollBack() {
+        for (const QString& added : _added) QFile::remove(added);
+        for (const QString& replaced : _replaced) {
+            QFile::remove(replaced);
+            QFile::rename(replaced + QLatin1String(".old"), replaced);
+        }
+    }
+
+    QDir _staging;
+    QDir _program;
+    QStringList _files;
+    qsizetype _next = 0;
+    QStringList _added;
+    QStringList _replaced;
+};
 
 void deleteOldCopies(const QString& programFolder) {
     QDirIterator files(programFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -89,6 +177,7 @@ AppUpdater::AppUpdater(const QString& feed, QString installFolder, QString updat
       currentVersion(std::move(options.version)),
       updatesFolder(std::move(updatesFolder)),
       installFolder(std::move(installFolder)),
+      launch(options.launch ? std::move(options.launch) : Launcher(&AppUpdater::_launchDetached)),
       _limits(options.limits) {}
 
 QString AppUpdater::builtInFeed() { return QStringLiteral(QB_UPDATE_FEED); }
@@ -126,7 +215,7 @@ QUrl AppUpdater::_base() const {
 }
 
 UpdateClient* AppUpdater::_client() const {
-    return new UpdateClient(QStringLiteral("Quillbrook/") + currentVersion, _limits.connect);
+    return new UpdateClient(QStringLiteral("Quillbrook/") + currentVersion, _limits.connect, _work.get());
 }
 
 void AppUpdater::_get(UpdateClient& client, const QUrl& url, qint64 cap, Done<QByteArray> done) const {
@@ -145,6 +234,119 @@ void AppUpdater::_get(UpdateClient& client, const QUrl& url, qint64 cap, Done<QB
                 return *body;
             }));
         });
+}
+
+void AppUpdater::download(const UpdateInfo& info, DownloadProgress progress, Done<QString> done) {
+    const QString archive = QDir(updatesFolder).filePath(QStringLiteral("quillbrook-%1.zip").arg(info.version));
+    if (!QDir().mkpath(updatesFolder))
+        return done(std::make_exception_ptr(
+            FileSystemError(QStringLiteral("The Updates folder could not be created."), updatesFolder)));
+    if (!QFileInfo::exists(archive)) return _fetch(info, archive, std::move(progress), std::move(done));
+    _matches(archive, info, [=, this](const Outcome<bool>& matches) {
+        if (matches.failure()) return done(matches.failure());
+        if (matches.get()) return done(archive);
+        _fetch(info, archive, progress, done);
+    });
+}
+
+void AppUpdater::_fetch(const UpdateInfo& info, const QString& archive, DownloadProgress progress, Done<QString> done) {
+    const QString part = archive + QLatin1String(".part");
+    auto file = std::make_shared<QFile>(part);
+    auto received = std::make_shared<qint64>(0);
+    UpdateClient* client = _client();
+    client->get(
+        info.url, _limits.download,
+        [file, received, progress, expected = info.size](const QByteArray& piece) {
+            *received += piece.size();
+            if (*received > expected) throw UpdateException(QStringLiteral("The download is larger than the release."));
+            // An earlier attempt's part is emptied: a download never resumes.
+            if (!file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw FileSystemError(QStringLiteral("The download could not be written."), file->fileName());
+            if (file->write(piece) != piece.size())
+                throw FileSystemError(QStringLiteral("The download could not be written."), file->fileName());
+            if (progress) progress(*received, expected);
+        },
+        [=, this](const Outcome<int>& status) {
+            client->deleteLater();
+            file->close();
+            if (const auto failure = failureOf([&] { requireDownloaded(status); })) return done(failure);
+            _matches(part, info, [=](const Outcome<bool>& matches) {
+                done(attempt<QString>([&] {
+                    if (!matches.get()) {
+                        QFile::remove(part);
+                        throw UpdateException(
+                            QStringLiteral("The download did not match the signed release. It was deleted."));
+                    }
+                    if ((QFileInfo::exists(archive) && !QFile::remove(archive)) || !QFile::rename(part, archive))
+                        throw FileSystemError(QStringLiteral("The download could not be kept."), archive);
+                    return archive;
+                }));
+            });
+        });
+}
+
+void AppUpdater::_matches(const QString& path, const UpdateInfo& info, Done<bool> done) {
+    auto file = std::make_shared<QFile>(path);
+    auto digest = std::make_shared<ArchiveDigest>();
+    const bool sized = QFileInfo(path).size() == info.size;
+    SteppedWork::start(*_work, {[file, digest, sized] {
+        if (!sized) return true;
+        if (!file->isOpen() && !file->open(QIODevice::ReadOnly))
+            throw FileSystemError(QStringLiteral("The download could not be read."), file->fileName());
+        const QByteArray piece = file->read(kDigestPiece);
+        if (piece.isEmpty() && !file->atEnd())
+            throw FileSystemError(QStringLiteral("The download could not be read."), file->fileName());
+        digest->add(piece);
+        return file->atEnd();
+    }},
+                       [file, digest, sized, expected = info.sha256, done](std::exception_ptr failure) {
+                           if (failure) return done(failure);
+                           done(Outcome<bool>(sized && digest->hex() == expected));
+                       });
+}
+
+void AppUpdater::install(const QString& archive, const UpdateInfo& info, Completion done) {
+    const QString staging = QDir(updatesFolder).filePath(QStringLiteral("staging-") + info.version);
+    // Whatever an earlier install left there must not be installed with this release.
+    if (!QDir(staging).removeRecursively() || !QDir().mkpath(staging))
+        return done(
+            std::make_exception_ptr(FileSystemError(QStringLiteral("The staging folder could not be made."), staging)));
+    unpackUpdate(*_work, archive, staging, [=, this](std::exception_ptr failure) {
+        if (failure) return done(failure);
+        auto replacement = std::make_shared<std::optional<Replacement>>();
+        SteppedWork::start(*_work,
+                           {[=, this] {
+                                if (!QFileInfo(QDir(staging).filePath(platform::hostProgramFileName())).isFile())
+                                    throw UpdateException(QStringLiteral("The update package is incomplete."));
+                                _requireWritable();
+                                replacement->emplace(staging, installFolder);
+                                return true;
+                            },
+                            [replacement] { return (*replacement)->copyNext(); },
+                            [=, this] {
+                                writeFileAtomically(QDir(updatesFolder).filePath(QStringLiteral("installed.json")),
+                                                    installRecordJson(currentVersion, info.version, info.notes));
+                                // Leftovers only take space: the first failure ends this clean-up silently.
+                                if (QDir(staging).removeRecursively()) QFile::remove(archive);
+                                launch(QDir(installFolder).filePath(platform::hostProgramFileName()));
+                                return true;
+                            }},
+                           done);
+    });
+}
+
+void AppUpdater::_requireWritable() const {
+    QFile probe(QDir(installFolder).filePath(QStringLiteral(".update-probe")));
+    const bool written =
+        probe.open(QIODevice::WriteOnly | QIODevice::Truncate) && probe.write("ok") == 2 && probe.flush();
+    probe.close();
+    const bool removed = probe.remove();
+    if (!written || !removed) throw UpdateException(QString::fromUtf8(platform::wording::programFolderLocked()));
+}
+
+void AppUpdater::_launchDetached(const QString& programFile) {
+    if (!QProcess::startDetached(programFile, {}, QFileInfo(programFile).absolutePath()))
+        throw FileSystemError(QStringLiteral("The new program could not be started."), programFile);
 }
 
 std::optional<std::vector<ReleaseNote>> AppUpdater::cleanUpAfterUpdate(const QString& programFolder,

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "store/stepped_work.h"
 #include "update/outcome.h"
 #include "update/release_note.h"
 #include "update/update_client.h"
 #include "update/update_info.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,16 +24,24 @@ QString builtInUpdateKey();
 struct UpdateLimits {
     std::chrono::milliseconds connect{10'000};
     StepLimits feed{std::chrono::milliseconds(20'000), std::chrono::milliseconds(20'000)};
+    StepLimits download{std::chrono::milliseconds(30'000), std::chrono::milliseconds(60'000)};
 };
+
+// Starts the program file an install put in place; raises when it cannot.
+using Launcher = std::function<void(const QString& programFile)>;
+// Bytes of the archive received so far, of its expected size.
+using DownloadProgress = std::function<void(qint64 received, qint64 expected)>;
 
 // What the program always takes as built; only tests pass other values.
 struct UpdaterOptions {
     QString publicKey = builtInUpdateKey();
     QString version = programVersion();
     UpdateLimits limits;
+    Launcher launch;  // empty: AppUpdater::_launchDetached
 };
 
-// The client of the update service: checks its signed feed.
+// The client of the update service: checks its signed feed, downloads the archive it names and installs it in
+// place. One step at a time; the update controller sees to that.
 class AppUpdater {
 public:
     // Raises UpdateException "The update feed must be an HTTPS address." for any other feed address; plain
@@ -43,6 +55,15 @@ public:
     // UpdateException, the user error "Malformed release notes." or, unchanged, any other failure.
     void check(Done<std::optional<UpdateInfo>> done) const;
 
+    // The release's archive in the Updates folder, proven by size and SHA-256: one left by an earlier attempt,
+    // else fetched anew; asynchronous. Fails with UpdateException or, unchanged, any other failure.
+    void download(const UpdateInfo& info, DownloadProgress progress, Done<QString> done);
+
+    // Unpacks the archive, replaces the program files in place (each replaced one kept as "<name>.old", all put
+    // back when a copy fails), records the install for the next start and starts the new program;
+    // asynchronous. Fails with UpdateException or, unchanged, any other failure.
+    void install(const QString& archive, const UpdateInfo& info, Completion done);
+
     // Deletes the ".old" copies an install left under the program folder and consumes the install record of the
     // Updates folder: the notes of the release just installed, or nothing. Never raises.
     static std::optional<std::vector<ReleaseNote>> cleanUpAfterUpdate(const QString& programFolder,
@@ -54,16 +75,29 @@ public:
     const QString updatesFolder;
     const QString installFolder;
     const QString channel = QStringLiteral("stable");
+    const Launcher launch;
+
+    // Whether the file's length and SHA-256 are the release's; the file is read as a stream, one piece per turn of
+    // the event loop.
+    void _matches(const QString& file, const UpdateInfo& info, Done<bool> done);
+    // Raises the platform's sentence when the program folder cannot be written.
+    void _requireWritable() const;
+    // Starts the program detached, in its own folder, with no arguments.
+    static void _launchDetached(const QString& programFile);
 
 private:
     // The feed address with its path ending in "/", so names resolve below it.
     QUrl _base() const;
-    // A new client, deleted by its user when the step ends.
+    // A new client, deleted by its user when the step ends, or with this updater.
     UpdateClient* _client() const;
     // The body of a 200 answer to a GET of url, of at most cap bytes.
     void _get(UpdateClient& client, const QUrl& url, qint64 cap, Done<QByteArray> done) const;
+    // Fetches the archive into "<archive>.part" and renames it once it matches.
+    void _fetch(const UpdateInfo& info, const QString& archive, DownloadProgress progress, Done<QString> done);
 
     UpdateLimits _limits;
+    // Parent of the clients, processes and stepped work this updater starts, so none outlives it.
+    std::unique_ptr<QObject> _work = std::make_unique<QObject>();
 };
 
 }  // namespace qb

@@ -40,4 +40,15 @@ Outcome<T> attempt(Body&& body) {
     }
 }
 
+// What running body raised, or null when it ran through.
+template <class Body>
+std::exception_ptr failureOf(Body&& body) {
+    try {
+        body();
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
 }  // namespace qb

@@ -121,8 +121,11 @@ private:
 
 }  // namespace
 
-UpdateClient::UpdateClient(QString userAgent, std::chrono::milliseconds connectLimit)
-    : _manager(new QNetworkAccessManager(this)), _userAgent(std::move(userAgent)), _connectLimit(connectLimit) {}
+UpdateClient::UpdateClient(QString userAgent, std::chrono::milliseconds connectLimit, QObject* parent)
+    : QObject(parent),
+      _manager(new QNetworkAccessManager(this)),
+      _userAgent(std::move(userAgent)),
+      _connectLimit(connectLimit) {}
 
 void UpdateClient::get(const QUrl& url, StepLimits limits, std::function<void(const QByteArray&)> piece,
                        Done<int> done) {

@@ -32,12 +32,13 @@ struct StepLimits {
 };
 
 // The updater's HTTP client: HTTP/1.1, no redirect followed, the updater's user agent, a time limit on making
-// the connection, certificate errors never ignored. Destroying it drops its connections and its requests.
+// the connection, certificate errors never ignored. Destroying it drops its connections and its requests, whose
+// outcomes then never arrive.
 class UpdateClient : public QObject {
     Q_OBJECT
 
 public:
-    UpdateClient(QString userAgent, std::chrono::milliseconds connectLimit);
+    UpdateClient(QString userAgent, std::chrono::milliseconds connectLimit, QObject* parent);
 
     // GETs url. Each piece of a 200 answer's body goes to piece, which may raise to end the GET with that
     // failure; any other status has its body read and discarded. done gets the status, or a failure

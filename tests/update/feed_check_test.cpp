@@ -11,14 +11,9 @@
 namespace qb {
 namespace {
 
-using namespace std::chrono_literals;
 using test::HttpStub;
 
-constexpr auto kProgram = "0.2.0";
 const QString kSha = QString(64, 'a');
-
-// Short limits: the tests that reach them wait for a server that never answers.
-UpdateLimits quick() { return UpdateLimits{.connect = 2000ms, .feed = {300ms, 300ms}}; }
 
 QJsonObject release(const QString& version = "0.3.0") {
     return {{"version", version}, {"file", "quillbrook-0.3.0.zip"}, {"sha256", kSha}, {"size", 1024}};
@@ -42,8 +37,7 @@ protected:
         server.answer("/updates/stable.json.sig", signature.value_or(key.sign(manifest)).toUtf8());
     }
     AppUpdater updater(const QString& feed, std::optional<QString> publicKey = {}) {
-        return AppUpdater(feed, "install", "Updates",
-                          {.publicKey = publicKey.value_or(key.publicKey()), .version = kProgram, .limits = quick()});
+        return AppUpdater(feed, "install", "Updates", test::testOptions(publicKey.value_or(key.publicKey())));
     }
     Outcome<std::optional<UpdateInfo>> check(const QString& feed, std::optional<QString> publicKey = {}) {
         const AppUpdater checking = updater(feed, publicKey);

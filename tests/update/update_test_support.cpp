@@ -144,6 +144,14 @@ void HttpStub::serve(QTcpSocket* socket, const QByteArray& request) {
     if (answer.ending == Ending::Drop) socket->disconnectFromHost();
 }
 
+UpdaterOptions testOptions(const QString& publicKey, Launcher launch) {
+    using namespace std::chrono_literals;
+    return {.publicKey = publicKey,
+            .version = QStringLiteral("0.2.0"),
+            .limits = {.connect = 2000ms, .feed = {300ms, 300ms}, .download = {300ms, 300ms}},
+            .launch = std::move(launch)};
+}
+
 quint16 closedPort() {
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost)) throw std::runtime_error("no free port");

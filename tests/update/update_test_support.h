@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/completion.h"
+#include "update/app_updater.h"
 #include "update/outcome.h"
 #include "update/update_exception.h"
 
@@ -73,6 +74,10 @@ private:
     QStringList _userAgents;
     bool _silent = false;
 };
+
+// The options of a test's updater: the test's key, the program at 0.2.0, short time limits (the tests that reach
+// them wait for a server that never answers) and the launcher.
+UpdaterOptions testOptions(const QString& publicKey, Launcher launch = {});
 
 // The port of 127.0.0.1 that nothing listens on.
 quint16 closedPort();
