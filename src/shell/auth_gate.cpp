@@ -1,5 +1,8 @@
 #include "shell/auth_gate.h"
+
 #include "platform/wording.h"
+#include "shell/festive.h"
+#include "store/clock.h"
 
 #include "shell/gate_dialog.h"
 #include "shell/workspace_placeholder.h"
@@ -62,7 +65,7 @@ QWidget* lockedOutNote() {
 }
 
 // The form on the gate's card, centred on the page under the logo and above the footnote.
-QWidget* cardPage(QWidget* form) {
+QWidget* cardPage(QWidget* logo, QWidget* form) {
     const Theme& t = theme();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("AuthCard"));
@@ -72,7 +75,7 @@ QWidget* cardPage(QWidget* form) {
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 26);
     cardLayout->setSpacing(18);
-    cardLayout->addWidget(new AppLogo(t.size.signInLogo), 0, Qt::AlignHCenter);
+    cardLayout->addWidget(logo, 0, Qt::AlignHCenter);
     cardLayout->addWidget(form);
     auto* footnote = styledText(kFootnote, QStringLiteral("footnote"), t.type.footnote, t.muted);
     footnote->setAlignment(Qt::AlignHCenter);
@@ -94,6 +97,15 @@ QWidget* cardPage(QWidget* form) {
 }
 
 }  // namespace
+
+QWidget* AuthGate::_logo() {
+    if (!isFestiveSeason(localNow())) return new AppLogo(theme().size.signInLogo);
+    auto* tree = new FestiveTree;
+    connect(tree, &QAbstractButton::clicked, this, [this] {
+        if (++_treeTaps % 3 == 0) letItSnow(*this);
+    });
+    return tree;
+}
 
 AuthGate::AuthGate(Store& store, DeviceMemory& devices, UpdateController& updates, QWidget* parent)
     : QWidget(parent),
@@ -161,7 +173,7 @@ void AuthGate::build() {
             _updates);
     } else {
         form = pin ? _pinForm() : _passphraseForm(firstAdministrator);
-        page = cardPage(form);
+        page = cardPage(_logo(), form);
     }
     if (_page) {
         // Deferred: the button whose click led here may belong to the old page.

@@ -40,6 +40,8 @@ protected:
 private:
     enum class MessageKind { Error, Notice };
 
+    // The product logo, or in the festive season the tree whose every third tap lets it snow.
+    QWidget* _logo();
     QWidget* _passphraseForm(bool firstAdministrator);
     QWidget* _pinForm();
     // One checkable chip per remembered user; choosing one turns the PIN form to that user.
@@ -76,6 +78,7 @@ private:
     bool _remember = false;
     std::vector<RememberedSignIn> _remembered;
     std::optional<std::size_t> _selected;
+    int _treeTaps = 0;
     bool _finishing = false;
 
     QWidget* _page = nullptr;

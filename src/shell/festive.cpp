@@ -24,6 +24,8 @@ constexpr int kBannerPadY = 14;
 constexpr int kGreetingWidth = 520;
 constexpr int kBannerGap = 12;
 constexpr double kBannerAlignment = -0.72;  // -1 the top edge, 1 the bottom
+constexpr int kTreePixels = 42;
+constexpr int kTreeTapRadius = 30;
 
 QPointer<Snowfall> showing;
 
@@ -65,6 +67,46 @@ bool SecretPhrase::add(const QString& character) {
     if (_buffer != _phrase) return false;
     _buffer.clear();
     return true;
+}
+
+FestiveTree::FestiveTree(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("FestiveTree"));
+    setToolTip(QStringLiteral("Tis the season"));
+    setAccessibleName(QStringLiteral("Tis the season"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(2 * kTreeTapRadius, 2 * kTreeTapRadius);
+}
+
+bool FestiveTree::hitButton(const QPoint& position) const {
+    const QPoint offset = position - rect().center();
+    return offset.x() * offset.x() + offset.y() * offset.y() <= kTreeTapRadius * kTreeTapRadius;
+}
+
+void FestiveTree::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Three tiers and a trunk within a 42-pixel square at the centre of the tap area.
+    const QRectF box(QPointF(rect().center()) - QPointF(kTreePixels / 2.0, kTreePixels / 2.0),
+                     QSizeF(kTreePixels, kTreePixels));
+    const double w = box.width(), h = box.height();
+    painter.setBrush(theme().festiveGreen);
+    for (int tier = 0; tier < 3; ++tier) {
+        const double top = box.top() + h * (0.04 + 0.22 * tier);
+        const double half = w * (0.22 + 0.12 * tier);
+        QPainterPath shape;
+        shape.moveTo(box.center().x(), top);
+        shape.lineTo(box.center().x() + half, top + h * 0.34);
+        shape.lineTo(box.center().x() - half, top + h * 0.34);
+        shape.closeSubpath();
+        painter.drawPath(shape);
+    }
+    painter.drawRect(QRectF(box.center().x() - w * 0.07, box.top() + h * 0.78, w * 0.14, h * 0.18));
+    if (hasFocus()) {
+        painter.setPen(QPen(theme().focusRing, theme().size.focusRing));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
 }
 
 Snowfall::Snowfall(QWidget& window, QString greeting, std::function<void()> completed)

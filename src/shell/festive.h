@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QString>
 #include <QVariantAnimation>
@@ -23,6 +24,17 @@ public:
 private:
     QString _phrase;
     QString _buffer;
+};
+
+// The sign-in gate's seasonal logo: a tree with a round tap area.
+class FestiveTree : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit FestiveTree(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
 };
 
 // Twelve seconds of snow over the whole window with a greeting banner; clicks pass through to the screen below.

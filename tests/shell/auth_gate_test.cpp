@@ -1,16 +1,19 @@
 #include "shell/auth_gate.h"
 #include "platform/wording.h"
+#include "shell/festive.h"
 #include "store/device_memory.h"
 #include "store/key_vault.h"
 #include "store/permissions.h"
 #include "support/accounts_fixture.h"
 #include "support/screen_test.h"
+#include "support/test_clock.h"
 #include "ui/choice_chip.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
 #include "update/update_controller.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -126,6 +129,8 @@ protected:
 
     std::unique_ptr<DeviceMemory> devices;
     std::unique_ptr<UpdateController> updates;
+    // Out of the festive season, so the gate shows its plain logo whatever today's date is.
+    TestClock clock{QStringLiteral("2026-06-15T08:00:00Z")};
     std::unique_ptr<AuthGate> gateWidget;
     ScreenDriver screen{[this] { return &gate(); }};
 };
@@ -542,6 +547,32 @@ TEST_F(AuthGateTest, FailedDeviceFileWriteAfterAPinRevokesTheTokenAndStillOpensT
     EXPECT_FALSE(shown->text().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM remembered_devices")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM remembered_devices WHERE revoked_at IS NULL")), 0);
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+TEST_F(AuthGateTest, TheSeasonalTreeSnowsOnEveryThirdTapAndOnlyInSeason) {
+    clock.set(QStringLiteral("2027-01-06T10:00:00Z"));
+    auto* tree = find<QAbstractButton>(QStringLiteral("FestiveTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->toolTip(), QStringLiteral("Tis the season"));
+    const auto snowing = [&] { return gate().window()->findChildren<Snowfall*>().size(); };
+    for (int tap = 1; tap <= 2; ++tap) QTest::mouseClick(tree, Qt::LeftButton);
+    EXPECT_EQ(snowing(), 0);
+    QTest::mouseClick(tree, Qt::LeftButton);
+    EXPECT_EQ(snowing(), 1);
+    // Taps 4 to 6 while the first snowfall still shows start no second one.
+    for (int tap = 4; tap <= 6; ++tap) QTest::mouseClick(tree, Qt::LeftButton);
+    EXPECT_EQ(snowing(), 1);
+
+    gateWidget.reset();
+    clock.set(QStringLiteral("2027-01-07T10:00:00Z"));
+    EXPECT_FALSE(has(QStringLiteral("FestiveTree")));
+    EXPECT_TRUE(has(QStringLiteral("AppLogo")));
 }
 
 }  // namespace
