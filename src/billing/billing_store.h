@@ -3,8 +3,11 @@
 #include "store/store.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace qb {
 
@@ -83,6 +86,41 @@ struct PaymentDetails {
     QString payerName{};
 };
 
+// One billable line as the visit dialog sends it.
+struct ServiceLine {
+    QString description{};
+    std::int64_t units = 1;
+    std::int64_t unitCents = 0;
+};
+
+// A medicine billed on a line; the member amount is the part of the line the patient pays.
+struct MedicineInvoiceDetails {
+    QString name{};
+    QString quantity{};
+    QString dosage{};
+    std::int64_t memberAmountCents = 0;
+};
+
+// Medicine details by the position of their line in the list of service lines (0 for the first).
+using MedicineByLine = std::map<int, MedicineInvoiceDetails>;
+
+// The codes a draft save applies to every one of its lines; texts arrive as typed.
+struct InvoiceLineCodes {
+    QString system{};
+    QString code{};
+    QString diagnosisCode{};
+    QString overrideReason{};
+    QString nappiCode{};
+};
+
+struct InvoicePreview {
+    Row invoice;
+    // By id.
+    Rows lines;
+    std::int64_t totalCents = 0;
+    QString state;
+};
+
 // The billing operations, over the borrowed Store. Balances are never stored: every figure is computed from the
 // posting tables when it is read.
 class BillingStore {
@@ -112,6 +150,26 @@ public:
     Id overrideVisitPrice(Id encounter, std::int64_t originalCents, std::int64_t overrideCents, const QString& reason);
     Id saveTariff(Id practice, const TariffDetails& tariff);
 
+    // --- invoices ---
+    // Replaces the lines of the visit's draft, or starts the draft.
+    Id saveDraftInvoice(Id encounter, const std::vector<ServiceLine>& lines, const MedicineByLine& medicines = {},
+                        const InvoiceLineCodes& codes = {});
+    InvoicePreview previewInvoice(Id invoice);
+    // Every sentence that stands in the way of issue, in rule order; empty when the invoice may be issued.
+    QStringList validateInvoiceForIssue(Id invoice);
+    // Returns the invoice number; issuing an issued invoice again returns its number and writes nothing.
+    std::int64_t issueDraftInvoice(Id invoice);
+    // Two transactions: the draft stays saved when its issue is refused, so never call it inside a transaction.
+    std::int64_t issuePrivateInvoice(Id encounter, const std::vector<ServiceLine>& lines,
+                                     const MedicineByLine& medicines = {}, const InvoiceLineCodes& codes = {});
+    // Draft or issued.
+    std::optional<Row> invoiceForEncounter(Id encounter);
+    Rows invoiceLines(Id invoice);
+    // Issued invoices only, highest number first.
+    Rows invoicesForPatient(Id practice, Id file);
+    // Signed visits without any invoice, by service day and visit.
+    Rows billingQueue(Id practice);
+
     // --- receipts and refunds ---
     // Applies the payment to the invoice up to its open balance; the rest stays on the receipt as unapplied credit.
     Id recordPayment(Id practice, Id file, const PaymentDetails& payment);
@@ -130,6 +188,10 @@ private:
     // The open balance, restricted to postings on or before the day when one is given.
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
     void _ensureFinanceSettings(Id practice);
+    // The practice of an encounter, after requiring finance on it; none when there is no such encounter.
+    std::optional<Id> _encounterPractice(Id encounter);
+    // The invoice row with finance required on its practice; none when there is no such invoice.
+    std::optional<Row> _invoice(Id invoice);
 
     Store& _store;
 };

@@ -28,6 +28,36 @@ Id BillingTest::addEncounter(std::optional<Id> inPractice) {
                 {at, at == practice ? file : 1, utcNow()});
 }
 
+void BillingTest::signNote(Id encounter) {
+    _run(QStringLiteral("INSERT INTO note_versions(encounter_id,version,content,signed_at) VALUES(?,1,'Seen',?)"),
+         {encounter, utcNow()});
+}
+
+void BillingTest::addService(Id encounter, const QString& description, bool confirmed) {
+    _run(QStringLiteral("INSERT INTO encounter_services(encounter_id,description,confirmed) VALUES(?,?,?)"),
+         {encounter, description, confirmed});
+}
+
+void BillingTest::addMembership(const QString& plan, const QString& validFrom) {
+    _run(QStringLiteral("INSERT INTO memberships(practice,file,scheme,plan,member_number,dependant_code,valid_from,"
+                        "verification_reference,verification_source,verified_at) VALUES(?,?,'Acme Health',?,'12345',"
+                        "'00',?,'AUTH-1','Manual entry','2026-01-05T08:00:00.000Z')"),
+         {practice, file, plan, validFrom});
+}
+
+void BillingTest::addClinicalCode(const QString& system, const QString& code, const QString& validFrom) {
+    _run(QStringLiteral("INSERT INTO clinical_codes(system,code,description,valid_from) VALUES(?,?,'Reference',?)"),
+         {system, code, validFrom});
+}
+
+void BillingTest::addCatalogueCode(const QString& system, const QString& code, const QString& validFrom,
+                                   const std::optional<QString>& validTo) {
+    store->database.run(QStringLiteral("INSERT OR IGNORE INTO editions(version,digest,installed) VALUES(1,'d','')"));
+    _run(QStringLiteral("INSERT INTO codes(version,system,code,description,valid_from,valid_to) "
+                        "VALUES(1,?,?,'Catalogue',?,?)"),
+         {system, code, validFrom, validTo});
+}
+
 Id BillingTest::addTariffRow(const QString& code, std::int64_t amountCents, const QString& validFrom,
                              const std::optional<QString>& validTo, const QString& practitioner, const QString& payer,
                              std::int64_t percentAdjust, std::int64_t roundingCents) {

@@ -23,6 +23,15 @@ protected:
     void SetUp() override;
 
     Id addEncounter(std::optional<Id> inPractice = std::nullopt);
+    // The visit's consultation note, signed as its first version.
+    void signNote(Id encounter);
+    void addService(Id encounter, const QString& description, bool confirmed);
+    // A verified membership of the patient from the day, with the given plan.
+    void addMembership(const QString& plan, const QString& validFrom = QStringLiteral("2026-01-01"));
+    // A clinical reference code (ICD10 or NAPPI) and a medical-aid catalogue code, each valid from the day.
+    void addClinicalCode(const QString& system, const QString& code, const QString& validFrom);
+    void addCatalogueCode(const QString& system, const QString& code, const QString& validFrom,
+                          const std::optional<QString>& validTo = std::nullopt);
     // A tariff row as no operation writes it: with qualifiers, a percent and a price step.
     Id addTariffRow(const QString& code, std::int64_t amountCents, const QString& validFrom,
                     const std::optional<QString>& validTo = std::nullopt, const QString& practitioner = {},

@@ -39,12 +39,13 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\' AND name IN "
          "('diary','ix_appointments_patient','ix_encounters_patient','encounters_walk_in_key',"
-         "'claim_submission_version','one_pending_claim_reversal','debtor_disputes_as_at','ix_auth_attempts_recent')",
-         8},
+         "'claim_submission_version','one_pending_claim_reversal','debtor_disputes_as_at','ix_auth_attempts_recent',"
+         "'ix_codes_code')",
+         9},
         {"other indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\'",
-         8},
+         9},
         {"remittance tables made on first use",
          "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'remittance\\_%' "
          "ESCAPE '\\' AND name NOT IN ('remittance_imports','remittance_lines')",

@@ -158,6 +158,8 @@ constexpr IndexDefinition kIndexes[] = {
     {"ix_auth_attempts_recent",
      "CREATE INDEX IF NOT EXISTS ix_auth_attempts_recent ON auth_attempts(username COLLATE NOCASE,succeeded,"
      "attempted_at)"},
+    // Invoice validation looks a line's code up in every installed edition by system and code.
+    {"ix_codes_code", "CREATE INDEX IF NOT EXISTS ix_codes_code ON codes(system,code,valid_from)"},
 };
 
 }  // namespace

@@ -125,6 +125,7 @@ void Store::_runSchemaSequence() {
     createTables(database, {"patient_revisions"});
     createIndex(database, "ix_appointments_patient");
     createIndex(database, "ix_encounters_patient");
+    createIndex(database, "ix_codes_code");
     _ensureLookupIndexes();
 }
 
