@@ -1,6 +1,7 @@
 #include "billing/screens/accounting_periods_dialog.h"
 
 #include "billing/billing_store.h"
+#include "billing/screens/finance_list.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -67,14 +68,7 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
     _locks->setContentsMargins(0, 0, 0, 0);
     _locks->setSpacing(8);
     // Years of closed months scroll instead of growing the dialog past its window.
-    _scroll = new QScrollArea;
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setWidget(locks);
-    // On the dialog's own surface.
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, #closedMonths { background: transparent; }"));
+    _scroll = scrolledList(locks);
     layout->addWidget(_scroll);
 
     auto* buttons = new QHBoxLayout;
@@ -118,20 +112,10 @@ void AccountingPeriodsDialog::redrawLocks() {
     }
     runAction(
         [&] {
-            const Theme& t = theme();
-            for (const Row& lock : BillingStore(_store).accountingPeriodLocks(_practice)) {
-                auto* entry = new QWidget;
-                entry->setObjectName(QStringLiteral("closedMonth"));
-                auto* lines = new QVBoxLayout(entry);
-                lines->setContentsMargins(0, 0, 0, 0);
-                lines->setSpacing(2);
-                lines->addWidget(styledText(lock.text(QStringLiteral("period")), QStringLiteral("closedMonthPeriod"),
-                                            t.type.emphasis, t.ink));
-                lines->addWidget(styledText(lock.text(QStringLiteral("closed_by")) + QStringLiteral(" · ") +
-                                                lock.text(QStringLiteral("evidence")),
-                                            QStringLiteral("closedMonthDetail"), t.type.body, t.muted));
-                _locks->addWidget(entry);
-            }
+            for (const Row& lock : BillingStore(_store).accountingPeriodLocks(_practice))
+                _locks->addWidget(listEntry(QStringLiteral("closedMonth"), lock.text(QStringLiteral("period")),
+                                            lock.text(QStringLiteral("closed_by")) + QStringLiteral(" · ") +
+                                                lock.text(QStringLiteral("evidence"))));
         },
         [&](const QString& text) { showError(text); });
     // As tall as the list at the dialog's width, up to a third of the window.

@@ -40,8 +40,8 @@ protected:
         QStringList entries;
         ScreenDriver::settle();
         for (QWidget* entry : dialog->findChildren<QWidget*>(QStringLiteral("closedMonth")))
-            entries << entry->findChild<QLabel*>(QStringLiteral("closedMonthPeriod"))->text() + " / " +
-                           entry->findChild<QLabel*>(QStringLiteral("closedMonthDetail"))->text();
+            entries << entry->findChild<QLabel*>(QStringLiteral("entryTitle"))->text() + " / " +
+                           entry->findChild<QLabel*>(QStringLiteral("entryDetail"))->text();
         return entries;
     }
 
