@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/csv_writer.h"
 #include "store/store.h"
 
 #include <QString>
@@ -183,6 +184,13 @@ public:
     // Newest period first.
     Rows accountingPeriodLocks(Id practice);
     Id closeAccountingPeriod(Id practice, const QString& period, const QString& evidence);
+
+    // --- documents and exports (no permission: every caller requires "finance" before it builds the content) ---
+    // Saves the lines as a PDF under the file name in the data folder's Documents folder, replacing an earlier file
+    // of that name whole; returns the full path.
+    static QString _savePdf(const QString& fileName, const QStringList& lines);
+    // Saves the rows as CSV in the data folder's Exports folder likewise.
+    static QString _saveCsv(const QString& fileName, const std::vector<CsvRow>& rows);
 
 private:
     // The open balance, restricted to postings on or before the day when one is given.

@@ -3,6 +3,7 @@
 #include "platform/program_files.h"
 #include "store/errors.h"
 #include "store/key_vault.h"
+#include "store/platform_services.h"
 #include "update/app_updater.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ namespace {
 
 QString dataFolderIn(const QString& base) {
     if (base.isEmpty()) throw FileSystemError(QStringLiteral("No data folder base is known for this user."));
-    const QString folder = QDir(base).filePath(QStringLiteral("Vorlanthe Industries/Quillbrook/Preview"));
+    const QString folder = dataFolderUnder(base);
     if (!QDir().mkpath(folder)) throw FileSystemError(QStringLiteral("The data folder could not be created."), folder);
     return folder;
 }

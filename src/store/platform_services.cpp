@@ -4,6 +4,8 @@
 #include "platform/secure_random.h"
 #include "store/errors.h"
 
+#include <QDir>
+
 namespace qb {
 
 namespace {
@@ -17,6 +19,10 @@ platform::Bytes toPlatformBytes(const QByteArray& data) { return platform::Bytes
 
 QByteArray fromPlatformBytes(const platform::Bytes& data) {
     return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+}
+
+QString dataFolderUnder(const QString& base) {
+    return QDir(base).filePath(QStringLiteral("Vorlanthe Industries/Quillbrook/Preview"));
 }
 
 QByteArray secureRandom(int count) {

@@ -11,6 +11,9 @@ namespace qb {
 platform::Bytes toPlatformBytes(const QByteArray& data);
 QByteArray fromPlatformBytes(const platform::Bytes& data);
 
+// The program's data folder under a per-user base folder: the nested folders that hold every file it keeps.
+QString dataFolderUnder(const QString& base);
+
 // Bytes from the secure random generator; raises InternalError when it fails.
 QByteArray secureRandom(int count);
 
