@@ -176,6 +176,9 @@ public:
     Id recordPayment(Id practice, Id file, const PaymentDetails& payment);
     Id refundUnallocatedReceipt(Id receipt, std::int64_t amountCents, const QString& reason,
                                 const QString& operationKey);
+    // The patient's receipts with unapplied credit (unapplied_cents), newest first. No permission of its own: the
+    // refund tool opens from the finance screen's account view, which has required finance on the practice.
+    Rows refundCandidates(Id practice, Id file);
 
     // --- accounting-period locks ---
     // Needs no permission and writes nothing, so every write that books money can ask inside its transaction.

@@ -14,6 +14,11 @@ bool validPayment(const PaymentDetails& p, const QString& method, const QString&
            reference.size() <= 120 && !p.operationKey.trimmed().isEmpty() && p.operationKey.size() <= 120;
 }
 
+// What of a receipt is neither applied to an invoice nor refunded.
+const QString kUnappliedCredit = QStringLiteral(
+    "r.amount_cents-(SELECT COALESCE(SUM(amount_cents),0) FROM receipt_allocations WHERE receipt_id=r.id)"
+    "-(SELECT COALESCE(SUM(amount_cents),0) FROM refunds WHERE receipt_id=r.id)");
+
 }  // namespace
 
 Id BillingStore::recordPayment(Id practice, Id file, const PaymentDetails& payment) {
@@ -76,7 +81,9 @@ Id BillingStore::refundUnallocatedReceipt(Id receipt, std::int64_t amountCents, 
                                           const QString& operationKey) {
     return _store.transaction([&] {
         Database& db = _store.database;
-        const auto paid = db.one(QStringLiteral("SELECT practice, amount_cents FROM receipts WHERE id=?"), {receipt});
+        const auto paid = db.one(
+            QStringLiteral("SELECT r.practice, %1 AS unapplied FROM receipts r WHERE r.id=?").arg(kUnappliedCredit),
+            {receipt});
         if (paid) _store.requirePermission(permission::finance, paid->integer(QStringLiteral("practice")));
         const QString trimmedReason = reason.trimmed();
 
@@ -93,13 +100,7 @@ Id BillingStore::refundUnallocatedReceipt(Id receipt, std::int64_t amountCents, 
         }
         if (!paid) throw UserError(QStringLiteral("Receipt not found."));
 
-        const std::int64_t unapplied =
-            paid->integer(QStringLiteral("amount_cents")) -
-            db.scalar(QStringLiteral("SELECT (SELECT COALESCE(SUM(amount_cents),0) FROM receipt_allocations WHERE "
-                                     "receipt_id=?1)+(SELECT COALESCE(SUM(amount_cents),0) FROM refunds WHERE "
-                                     "receipt_id=?1)"),
-                      {receipt})
-                .integer();
+        const std::int64_t unapplied = paid->integer(QStringLiteral("unapplied"));
         if (amountCents <= 0 || amountCents > unapplied || trimmedReason.isEmpty() || operationKey.isEmpty())
             throw UserError(QStringLiteral("Refund must be within unapplied receipt credit and include a reason."));
         const Id practice = paid->integer(QStringLiteral("practice"));
@@ -114,6 +115,14 @@ Id BillingStore::refundUnallocatedReceipt(Id receipt, std::int64_t amountCents, 
         _store._audit(practice, QStringLiteral("refunded"), QStringLiteral("refund"), id);
         return id;
     });
+}
+
+Rows BillingStore::refundCandidates(Id practice, Id file) {
+    return _store.database.rows(QStringLiteral("SELECT * FROM (SELECT r.id, r.amount_cents, r.reference, r.payer_name, "
+                                               "%1 AS unapplied_cents FROM receipts r WHERE r.practice=? AND r.file=?) "
+                                               "WHERE unapplied_cents>0 ORDER BY id DESC")
+                                    .arg(kUnappliedCredit),
+                                {practice, file});
 }
 
 }  // namespace qb

@@ -1,7 +1,7 @@
 #include "billing/screens/accounting_periods_dialog.h"
 
 #include "billing/billing_store.h"
-#include "billing/screens/finance_list.h"
+#include "billing/screens/finance_dialog_parts.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -31,14 +31,8 @@ QString previousMonth() {
 AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status)
     : MaterialDialog(parent, OutsideClick::Ignored), _store(store), _practice(practice), _status(status) {
     const Theme& t = theme();
-    setObjectName(QStringLiteral("AccountingPeriodsDialog"));
-    setWindowTitle(QStringLiteral("Accounting period locks"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 20);
-    layout->setSpacing(14);
-    layout->addWidget(headline(windowTitle(), QStringLiteral("dialogTitle")));
+    QVBoxLayout* layout = financeDialogLayout(*this, QStringLiteral("AccountingPeriodsDialog"),
+                                              QStringLiteral("Accounting period locks"));
     layout->addWidget(supportingText(
         QStringLiteral("Close only fully elapsed calendar months after reconciliation. New backdated postings to a "
                        "closed month are blocked; use a linked correction in an open period."),
@@ -71,18 +65,9 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
     _scroll = scrolledList(locks);
     layout->addWidget(_scroll);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    auto* close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
-    auto* closeMonthButton = filledButton(QStringLiteral("Close month"), QStringLiteral("closeMonth"));
-    connect(closeMonthButton, &QPushButton::clicked, this, &AccountingPeriodsDialog::closeMonth);
-    buttons->addWidget(closeMonthButton);
-    setDefaultButton(closeMonthButton);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
+    connect(addDialogButtons(*this, *layout, QStringLiteral("Close"), QStringLiteral("close"),
+                             QStringLiteral("Close month"), QStringLiteral("closeMonth")),
+            &QPushButton::clicked, this, &AccountingPeriodsDialog::closeMonth);
     setFixedWidth(t.size.dialogWidth);
 
     redrawLocks();
@@ -95,7 +80,7 @@ void AccountingPeriodsDialog::closeMonth() {
             _error->clear();
             _error->hide();
             redrawLocks();
-            if (_status.stillShown()) _status.report(QStringLiteral("Accounting period closed."));
+            _status.reportIfShown(QStringLiteral("Accounting period closed."));
         },
         [&](const QString& text) { showError(text); });
 }

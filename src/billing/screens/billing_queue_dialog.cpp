@@ -1,7 +1,7 @@
 #include "billing/screens/billing_queue_dialog.h"
 
 #include "billing/billing_store.h"
-#include "billing/screens/finance_list.h"
+#include "billing/screens/finance_dialog_parts.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
 
@@ -21,23 +21,15 @@ constexpr int kListHeight = 360;
 BillingQueueDialog* BillingQueueDialog::open(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status) {
     BillingQueueDialog* dialog = nullptr;
     runAction([&] { dialog = new BillingQueueDialog(parent, BillingStore(store).billingQueue(practice)); },
-              [&](const QString& text) {
-                  if (status.stillShown()) status.report(text);
-              });
+              [&](const QString& text) { status.reportIfShown(text); });
     if (dialog) static_cast<QDialog*>(dialog)->open();
     return dialog;
 }
 
 BillingQueueDialog::BillingQueueDialog(QWidget& parent, const Rows& queue)
     : MaterialDialog(parent, OutsideClick::Ignored) {
-    setObjectName(QStringLiteral("BillingQueueDialog"));
-    setWindowTitle(QStringLiteral("Completed visits without charges"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 20);
-    layout->setSpacing(14);
-    layout->addWidget(headline(windowTitle(), QStringLiteral("dialogTitle")));
+    QVBoxLayout* layout = financeDialogLayout(*this, QStringLiteral("BillingQueueDialog"),
+                                              QStringLiteral("Completed visits without charges"));
 
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("billingQueue"));
@@ -62,13 +54,7 @@ BillingQueueDialog::BillingQueueDialog(QWidget& parent, const Rows& queue)
     scroll->setFixedSize(kListWidth, kListHeight);
     layout->addWidget(scroll);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
-    setDefaultButton(close);
-    layout->addLayout(buttons);
+    addDialogButtons(*this, *layout, QStringLiteral("Close"), QStringLiteral("close"));
 }
 
 }  // namespace qb

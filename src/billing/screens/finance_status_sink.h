@@ -13,6 +13,11 @@ public:
     virtual void report(const QString& message) = 0;
     // False once the finance screen is gone; a tool then reports nothing.
     virtual bool stillShown() const = 0;
+
+    // Reports unless the finance screen is gone.
+    void reportIfShown(const QString& message) {
+        if (stillShown()) report(message);
+    }
 };
 
 }  // namespace qb

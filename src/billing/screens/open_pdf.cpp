@@ -6,15 +6,12 @@
 namespace qb {
 
 void openPdf(FinanceStatusSink& status, const std::function<QString()>& saveDocument) {
-    const auto report = [&](const QString& message) {
-        if (status.stillShown()) status.report(message);
-    };
     runAction(
         [&] {
             openWithDefaultApplication(saveDocument());
-            report(QStringLiteral("PDF saved locally and opened for printing."));
+            status.reportIfShown(QStringLiteral("PDF saved locally and opened for printing."));
         },
-        report);
+        [&](const QString& message) { status.reportIfShown(message); });
 }
 
 }  // namespace qb
