@@ -1,4 +1,5 @@
 #include "billing/billing_fixture.h"
+#include "clinical/clinical_store.h"
 #include "store/permissions.h"
 
 #include <QDate>
@@ -222,7 +223,8 @@ TEST_F(Invoices, ALineCodeIsKnownByTheCatalogueOrAPracticeTariffOnTheServiceDayE
 }
 
 TEST_F(Invoices, ClinicalCodesAndMedicineLinesAreCheckedPerLine) {
-    addClinicalCode(QStringLiteral("ICD10"), QStringLiteral("J06.9"), QStringLiteral("2020-01-01"));
+    // The diagnosis comes from the imported ICD-10 sample list.
+    ClinicalStore(*store).importClinicalCodes(QStringLiteral(QB_CLINICAL_TEST_DATA "/icd10_sample.csv"));
     addClinicalCode(QStringLiteral("NAPPI"), QStringLiteral("700123"), QStringLiteral("2020-01-01"));
     const MedicineInvoiceDetails pills{
         .name = "Amoxicillin", .quantity = "20", .dosage = "1 tds", .memberAmountCents = 0};
