@@ -126,13 +126,22 @@ QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit {
 QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:focus {
     border: 2px solid %6; padding: 6px 9px;
 }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox:disabled { color: %9; background: %10; }
+QComboBox QAbstractItemView, QListWidget {
+    background: %3; border: 1px solid %4; border-radius: %5; padding: 4px; outline: none;
+    selection-background-color: %1; selection-color: %2;
+}
+QListWidget::item { padding: 6px 4px; border-radius: %5; }
+QListWidget::item:selected, QListWidget::item:hover { background: %1; color: %2; }
 QToolTip { background: %2; color: %3; border: none; border-radius: %7; padding: 4px 8px; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar::handle:vertical { background: %4; border-radius: %8; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 )")
                .arg(css(t.primaryContainer), css(t.ink), css(t.surface), css(t.fieldBorder), px(t.radius.field),
-                    css(t.primary), px(t.radius.tooltip), px(t.radius.scrollHandle)) +
+                    css(t.primary), px(t.radius.tooltip), px(t.radius.scrollHandle), css(t.muted))
+               .arg(css(t.background)) +
            QStringLiteral(R"(
 qb--ChoiceChip {
     background: %1; color: %2; border: 1px solid %3; border-radius: %4; padding: 5px 14px; min-height: 20px;

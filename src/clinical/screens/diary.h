@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QDate>
+#include <QWidget>
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qb {
+
+// The visit and waiting-room dialogs the diary opens; each builder gives the open dialog, whose closing the diary
+// watches, or none.
+struct DiaryVisits {
+    std::function<QDialog*(QWidget& parent, const Row& encounter)> visit{};
+    std::function<QDialog*(QWidget& parent)> waitingRoom{};
+};
+
+// The appointments section: one practice's day or week with the front-desk actions on each appointment and the
+// launchers of booking, walk-in, waitlist, leave and the waiting room. Every drawing reads the day or week afresh.
+class Diary : public QWidget {
+    Q_OBJECT
+public:
+    Diary(Store& store, Id practice, DiaryVisits visits, QWidget* parent = nullptr);
+
+    QDate selectedDate() const { return _date; }
+    bool weekView() const { return _week; }
+
+private:
+    void buildHeader(QVBoxLayout& layout);
+    void buildNavigation(QVBoxLayout& layout);
+    void select(const QDate& date);
+    void pickDate();
+    // Reads the day or the week and draws it.
+    void redraw();
+    QWidget* appointmentLine(const Row& row, bool clinical);
+    // Re-reads when the dialog closes, if the diary is still shown.
+    void redrawAfter(QDialog* dialog);
+
+    void checkIn(const Row& row);
+    void cancel(const Row& row);
+    void markMissed(const Row& row);
+    void openVisit(const Row& row);
+    void walkIn();
+
+    Store& _store;
+    const Id _practice;
+    DiaryVisits _visits;
+    QDate _date;
+    bool _week = false;
+
+    QToolButton* _previous;
+    QPushButton* _dateButton;
+    QToolButton* _next;
+    QPushButton* _viewSwitch;
+    QLabel* _summary;
+    QScrollArea* _list;
+};
+
+}  // namespace qb

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/material_dialog.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace qb {
+
+// What the diary's dialogs share: the title, the body, the error line in the theme's error colour and the buttons
+// at the foot, the last of which is the main one.
+class DiaryDialog : public MaterialDialog {
+    Q_OBJECT
+public:
+    DiaryDialog(QWidget& parent, const QString& objectName, const QString& title);
+
+protected:
+    QVBoxLayout& body() { return *_body; }
+    // A flat button, or the filled main one, which Enter presses; added left to right.
+    QPushButton* addButton(const QString& text, const QString& name, bool main = false);
+    // Runs one action; any failure shows its sentence in the error line and the dialog stays open.
+    void attempt(const std::function<void()>& action);
+    // Empty hides the line.
+    void showError(const QString& text);
+    // A scrolling list in the body; entries go into the returned layout between clearList and fitList.
+    QVBoxLayout* addList(const QString& name);
+    static void clearList(QVBoxLayout& list);
+    // As tall as its entries at the dialog's width, up to a third of the window.
+    void fitList(QVBoxLayout& list);
+    // One entry of such a list: a strong first line, a muted second one, and the entry's buttons at its end.
+    static QWidget* listEntry(const QString& name, const QString& first, const QString& second,
+                              const QList<QPushButton*>& buttons);
+
+private:
+    QVBoxLayout* _body;
+    QLabel* _error;
+    QHBoxLayout* _buttons;
+};
+
+// A question before a front-desk action: lines of facts, the button that keeps things as they are and the one that
+// acts. Accepted when the user confirms.
+class ConfirmDialog : public DiaryDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(QWidget& parent, const QString& objectName, const QString& title, const QStringList& lines,
+                  const QString& keepText, const QString& confirmText);
+};
+
+}  // namespace qb

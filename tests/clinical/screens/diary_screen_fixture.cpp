@@ -1,0 +1,73 @@
+#include "clinical/screens/diary_screen_fixture.h"
+
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qb::test {
+
+void DiaryScreenTest::SetUp() {
+    applyTheme(*qApp);
+    ClinicalTest::SetUp();
+    window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("Page"));
+    new QVBoxLayout(window.get());
+    window->layout()->setContentsMargins(0, 0, 0, 0);
+    ScreenDriver::showActive(*window, 1280, 720);
+}
+
+void DiaryScreenTest::TearDown() {
+    window.reset();
+    ScreenDriver::settle();
+}
+
+Diary& DiaryScreenTest::showDiary(Id forPractice) {
+    delete diaryScreen;
+    diaryScreen = new Diary(*store, forPractice ? forPractice : practice,
+                            {.visit = [this](QWidget&, const Row& encounter) -> QDialog* {
+                                visitsOpened.push_back(encounter.integer(QStringLiteral("id")));
+                                return nullptr;
+                            }});
+    window->layout()->addWidget(diaryScreen);
+    ScreenDriver::settle();
+    return *diaryScreen;
+}
+
+QWidget* DiaryScreenTest::line(Id appointment) {
+    return screen.find<QWidget>(QStringLiteral("appointment-%1").arg(appointment));
+}
+
+QString DiaryScreenTest::lineText(Id appointment, const QString& name) {
+    QWidget* shown = line(appointment);
+    return shown ? screen.label(name, shown) : QString();
+}
+
+bool DiaryScreenTest::isOpen(const QString& dialog) {
+    ScreenDriver::settle();
+    auto* open = window->findChild<QDialog*>(dialog);
+    return open && open->isVisible();
+}
+
+QString DiaryScreenTest::snackBar() {
+    ScreenDriver::settle();
+    const auto bars = window->findChildren<QLabel*>(QStringLiteral("SnackBar"));
+    return bars.isEmpty() ? QString() : bars.last()->text();
+}
+
+void DiaryScreenTest::choose(QComboBox* field, int index) {
+    field->setCurrentIndex(index);
+    emit field->activated(index);
+}
+
+void DiaryScreenTest::snapshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QB_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    ScreenDriver::settle();
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace qb::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "clinical/clinical_fixture.h"
+#include "clinical/screens/diary.h"
+#include "support/screen_test.h"
+
+#include <QComboBox>
+#include <memory>
+
+namespace qb::test {
+
+// The diary shown in a 1280×720 window on the clinical fixture's Monday, with a stand-in for the visit dialog that
+// records the encounters it is opened for.
+class DiaryScreenTest : public ClinicalTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new diary, as the workspace builds one for the practice.
+    Diary& showDiary(Id forPractice = 0);
+    QWidget* line(Id appointment);
+    // What a label inside the appointment's line reads.
+    QString lineText(Id appointment, const QString& name);
+    bool isOpen(const QString& dialog);
+    QString snackBar();
+    // Picks an entry of a drop-down as the user would.
+    static void choose(QComboBox* field, int index);
+    // Saves the window as <name>.png in the folder QB_SCREENSHOT_DIR names, when it names one.
+    void snapshot(const QString& name);
+
+    std::unique_ptr<QWidget> window;
+    Diary* diaryScreen = nullptr;
+    ScreenDriver screen{[this] { return window.get(); }};
+    std::vector<Id> visitsOpened;
+};
+
+}  // namespace qb::test
