@@ -1,5 +1,6 @@
 # Refuses a build graph in which a target links a layer above its own. Included after every target exists.
-# Each project target names the project targets it may link; Qt, OpenSSL, SQLCipher and test libraries are free,
+# Each project target names the project targets it may link; a screen target may use every operation target, since
+# the visit dialog bills and the patient file reads balances and cover; Qt, OpenSSL, SQLCipher and test libraries are free,
 # except that operation targets never link Qt Widgets.
 set(qb_allowed_qb_platform "")
 set(qb_allowed_qb_store qb_platform)
@@ -9,9 +10,9 @@ set(qb_allowed_qb_claims qb_billing qb_clinical qb_store)
 set(qb_allowed_qb_update qb_store)
 set(qb_allowed_qb_ui qb_store)
 set(qb_allowed_qb_legacy qb_store)
-set(qb_allowed_qb_clinical_ui qb_ui qb_clinical)
-set(qb_allowed_qb_billing_ui qb_ui qb_billing qb_clinical_ui)
-set(qb_allowed_qb_claims_ui qb_ui qb_claims qb_billing_ui qb_clinical_ui)
+set(qb_allowed_qb_clinical_ui qb_ui qb_clinical qb_billing qb_claims)
+set(qb_allowed_qb_billing_ui qb_ui qb_billing qb_claims qb_clinical_ui qb_claims_ui)
+set(qb_allowed_qb_claims_ui qb_ui qb_claims qb_clinical_ui)
 set(qb_allowed_qb_update_ui qb_ui qb_update)
 set(qb_allowed_qb_shell qb_legacy qb_ui qb_update qb_update_ui qb_clinical_ui qb_billing_ui qb_claims_ui)
 set(qb_allowed_app qb_shell)

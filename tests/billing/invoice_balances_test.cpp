@@ -197,5 +197,14 @@ TEST_F(Balances, ADisputeBiggerThanThePatientsShareIsCutDownToIt) {
     expectSplit(billing().invoiceResponsibilityAsAt(invoice, QStringLiteral("2026-03-05")), 7000, 0, 3000, 2000);
 }
 
+TEST(MoneyRules, TaxRoundsHalfACentUp) {
+    EXPECT_EQ(taxCents(12345, 1500), 1852);  // 1,851.75
+    EXPECT_EQ(taxCents(1, 5000), 1);
+    EXPECT_EQ(taxCents(1, 4999), 0);
+    EXPECT_EQ(taxCents(0, 1500), 0);
+    EXPECT_EQ(taxCents(10000, 10000), 10000);
+    EXPECT_EQ(taxCents(10000, 0), 0);
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -1,7 +1,7 @@
 #include "billing/screens/refund_credit_dialog.h"
 
 #include "billing/billing_store.h"
-#include "billing/money_text.h"
+#include "store/money_text.h"
 #include "billing/screens/finance_dialog_parts.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"

@@ -1,5 +1,6 @@
-#include "billing/money_text.h"
-#include "billing/billing_store.h"
+#include "store/money_text.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -86,15 +87,5 @@ TEST(MoneyText, PlainTextsHaveNoBlankNoGroupingAndTheirOwnMinusPlace) {
         EXPECT_EQ(plainRandsSignAfterR(c.cents), c.minusAfterR);
     }
 }
-
-TEST(MoneyRules, TaxRoundsHalfACentUp) {
-    EXPECT_EQ(taxCents(12345, 1500), 1852);  // 1,851.75
-    EXPECT_EQ(taxCents(1, 5000), 1);
-    EXPECT_EQ(taxCents(1, 4999), 0);
-    EXPECT_EQ(taxCents(0, 1500), 0);
-    EXPECT_EQ(taxCents(10000, 10000), 10000);
-    EXPECT_EQ(taxCents(10000, 0), 0);
-}
-
 }  // namespace
 }  // namespace qb

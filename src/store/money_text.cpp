@@ -1,4 +1,4 @@
-#include "billing/money_text.h"
+#include "store/money_text.h"
 
 namespace qb {
 
