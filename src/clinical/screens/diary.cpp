@@ -84,11 +84,58 @@ QIcon chevron(bool forward) {
     });
 }
 
-StatusChip* statusChip(const QString& status) {
+// The cancel mark: a cross in the error colour.
+QIcon cross() {
     const Theme& t = theme();
-    if (status == QLatin1String("NoShow")) return new StatusChip(QStringLiteral("Missed"), t.error);
-    if (status == QLatin1String("Arrived")) return new StatusChip(status, t.primary);
-    return new StatusChip(status, t.muted);
+    const int size = t.size.cardIcon;
+    return paintedIcon(size, [&](QPainter& painter) {
+        painter.setPen(QPen(t.error, size / 9.0, Qt::SolidLine, Qt::RoundCap));
+        const qreal near = size * 0.3;
+        const qreal far = size * 0.7;
+        painter.drawLine(QPointF(near, near), QPointF(far, far));
+        painter.drawLine(QPointF(far, near), QPointF(near, far));
+    });
+}
+
+// A hairline between two lines, painted rather than styled: a busy week has hundreds.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme().hairline); }
+};
+
+// One text of a line, unwrapped; its colour comes from the list's one style sheet, so that hundreds of lines share
+// it instead of each styling its own labels.
+QLabel* lineText(const QString& text, const QString& name, const TypeStyle& type) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(theme().font(type));
+    return label;
+}
+
+// The status of a line that has no actions, as a chip in the status's tone; the list's style sheet colours it.
+QLabel* statusChip(const QString& status) {
+    QLabel* chip = lineText(status == QLatin1String("NoShow") ? QStringLiteral("Missed") : status,
+                            QStringLiteral("status"), theme().type.label);
+    chip->setProperty("tone", status == QLatin1String("NoShow")    ? "error"
+                              : status == QLatin1String("Arrived") ? "primary"
+                                                                   : "muted");
+    return chip;
+}
+
+// The list's one style sheet: the card, the muted detail lines and the status chips in their tones, each on a pill
+// of its colour at 10 %, as the kit's status chips.
+QString listStyle(const QFrame& card) {
+    const Theme& t = theme();
+    QString style = card.styleSheet() + QStringLiteral(" QLabel#details { color: %1; }").arg(t.muted.name()) +
+                    QStringLiteral(" QLabel#status { border-radius: %1px; padding: 3px 10px; }").arg(t.radius.chip);
+    for (const auto& [tone, colour] : {std::pair{"error", t.error}, {"primary", t.primary}, {"muted", t.muted}})
+        style += QStringLiteral(" QLabel#status[tone=\"%1\"] { color: %2; background: %3; }")
+                     .arg(QLatin1String(tone), colour.name(), rgba(colour, 0.10));
+    return style;
 }
 
 }  // namespace
@@ -191,6 +238,7 @@ void Diary::redraw() {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("appointmentList"));
     shapeCard(*card, Elevation::Flat);
+    card->setStyleSheet(listStyle(*card));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(0, 4, 0, 4);
     lines->setSpacing(0);
@@ -202,10 +250,7 @@ void Diary::redraw() {
         for (const Row& row : rows) {
             if (row.text(QStringLiteral("status")) == QLatin1String("Arrived")) ++arrived;
             if (lines->count() > 0) {
-                auto* divider = new QFrame;
-                divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme().hairline.name()));
-                lines->addWidget(divider);
+                lines->addWidget(new Divider);
             }
             lines->addWidget(appointmentLine(row, clinical));
         }
@@ -238,8 +283,7 @@ QWidget* Diary::appointmentLine(const Row& row, bool clinical) {
 
     const QString time =
         _week ? row.text(QStringLiteral("day")) + QStringLiteral("  ") + timeRange(row) : timeRange(row);
-    QLabel* timeLabel = styledText(time, QStringLiteral("time"), t.type.emphasis, t.ink);
-    timeLabel->setWordWrap(false);
+    QLabel* timeLabel = lineText(time, QStringLiteral("time"), t.type.emphasis);
     // One column for every line, wide enough for the longest time text of the view.
     const QString widest = _week ? QStringLiteral("2026-12-31  00:00 – 00:00") : QStringLiteral("00:00 – 00:00");
     timeLabel->setFixedWidth(QFontMetrics(t.font(t.type.emphasis)).horizontalAdvance(widest) + t.size.labelGap);
@@ -247,10 +291,10 @@ QWidget* Diary::appointmentLine(const Row& row, bool clinical) {
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(styledText(row.text(QStringLiteral("name")) + QStringLiteral("  ·  #") +
-                                   QString::number(row.integer(QStringLiteral("file"))),
-                               QStringLiteral("patient"), t.type.emphasis, t.ink));
-    text->addWidget(styledText(detailLine(row), QStringLiteral("details"), t.type.message, t.muted));
+    text->addWidget(lineText(row.text(QStringLiteral("name")) + QStringLiteral("  ·  #") +
+                                 QString::number(row.integer(QStringLiteral("file"))),
+                             QStringLiteral("patient"), t.type.emphasis));
+    text->addWidget(lineText(detailLine(row), QStringLiteral("details"), t.type.message));
     layout->addLayout(text, 1);
 
     const QString status = row.text(QStringLiteral("status"));
@@ -264,17 +308,13 @@ QWidget* Diary::appointmentLine(const Row& row, bool clinical) {
         action(QStringLiteral("Move"), QStringLiteral("move"),
                [this, row] { redrawAfter(new RescheduleDialog(*this, _store, _practice, row)); });
         action(QStringLiteral("Missed"), QStringLiteral("missed"), [this, row] { markMissed(row); });
-        QToolButton* cancelButton = iconButton(QIcon(accentPixmap(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                                                  theme().size.cardIcon, theme().error)),
-                                               QStringLiteral("Cancel appointment"), QStringLiteral("cancel"));
+        QToolButton* cancelButton = iconButton(cross(), QStringLiteral("Cancel appointment"), QStringLiteral("cancel"));
         connect(cancelButton, &QToolButton::clicked, this, [this, row] { cancel(row); });
         layout->addWidget(cancelButton, 0, Qt::AlignVCenter);
     } else if (status == QLatin1String("Arrived") && clinical) {
         action(QStringLiteral("Open visit"), QStringLiteral("openVisit"), [this, row] { openVisit(row); });
     } else {
-        StatusChip* chip = statusChip(status);
-        chip->setObjectName(QStringLiteral("status"));
-        layout->addWidget(chip, 0, Qt::AlignVCenter);
+        layout->addWidget(statusChip(status), 0, Qt::AlignVCenter);
     }
     return line;
 }

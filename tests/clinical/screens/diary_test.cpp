@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace qb::test {
@@ -274,6 +276,9 @@ TEST_F(DiaryTest, ABusyDayAndItsWeekFitTheWindow) {
     };
     fits();
     snapshot(QStringLiteral("busy-day"));
+    QScrollBar* scroll = screen.find<QScrollArea>(QStringLiteral("appointments"))->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    snapshot(QStringLiteral("busy-day-end"));
     screen.click(QStringLiteral("viewSwitch"));
     fits();
     snapshot(QStringLiteral("busy-week"));

@@ -1,0 +1,50 @@
+// Drawing the diary of a busy practice (bench/busy_diary.h): one busy day and its week, read and laid out in a
+// 1280×720 window, beside the bare read of the same rows.
+#include "busy_diary.h"
+#include "clinical/screens/diary.h"
+#include "support/test_clock.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+using namespace qb;
+using namespace qb::bench;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "diary_screen_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    static const bool themed = (applyTheme(instance), true);
+    (void)themed;
+    return instance;
+}
+
+// Builds the diary on the busy Monday, in the day or the week view, and paints it once.
+void drawDiary(benchmark::State& state, bool week) {
+    application();
+    auto& b = busy();
+    test::TestClock clock{QStringLiteral("2024-06-03T06:00:00Z")};
+    for (auto _ : state) {
+        Diary diary(*b.store, b.practice, {});
+        diary.resize(1280, 720);
+        if (week) diary.findChild<QPushButton*>(QStringLiteral("viewSwitch"))->click();
+        benchmark::DoNotOptimize(diary.grab());
+    }
+}
+
+void BM_DrawBusyDay(benchmark::State& state) { drawDiary(state, false); }
+void BM_DrawBusyWeek(benchmark::State& state) { drawDiary(state, true); }
+void BM_BareReadBusyDay(benchmark::State& state) { bareDiaryRead(state, kBusyDay, kBusyDay); }
+void BM_BareReadBusyWeek(benchmark::State& state) { bareDiaryRead(state, kBusyDay, QStringLiteral("2024-06-09")); }
+
+}  // namespace
+
+BENCHMARK(BM_DrawBusyDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadBusyDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBusyWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadBusyWeek)->Unit(benchmark::kMillisecond);
