@@ -5,8 +5,8 @@
 #include "store/key_vault.h"
 #include "store/platform_services.h"
 #include "update/app_updater.h"
+#include "update/update_exception.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <list>
@@ -42,13 +42,22 @@ bool runsAsHostProgram(const QString& programFilePath) {
     return QFileInfo(programFilePath).fileName().toLower() == QLatin1String(platform::hostProgramFileName());
 }
 
-std::unique_ptr<UpdateController> _updates(const QString& dataFolder) {
+std::unique_ptr<UpdateController> _updates(const QString& dataFolder, const QString& programFile) {
     const QDir folder(dataFolder);
+    const QString updates = folder.filePath(QStringLiteral("Updates"));
     std::optional<std::vector<ReleaseNote>> pendingNotes;
-    if (runsAsHostProgram(QCoreApplication::applicationFilePath()))
-        pendingNotes = AppUpdater::cleanUpAfterUpdate(QCoreApplication::applicationDirPath(),
-                                                      folder.filePath(QStringLiteral("Updates")));
-    return std::make_unique<UpdateController>(folder.filePath(QStringLiteral("Backups")), std::move(pendingNotes));
+    std::unique_ptr<AppUpdater> updater;
+    if (runsAsHostProgram(programFile)) {
+        const QString programFolder = QFileInfo(programFile).absolutePath();
+        pendingNotes = AppUpdater::cleanUpAfterUpdate(programFolder, updates);
+        try {
+            updater = std::make_unique<AppUpdater>(AppUpdater::builtInFeed(), programFolder, updates);
+        } catch (const UpdateException&) {
+            // A feed address this build may not fetch from: the program runs without updates.
+        }
+    }
+    return std::make_unique<UpdateController>(folder.filePath(QStringLiteral("Backups")), std::move(pendingNotes),
+                                              std::move(updater));
 }
 
 StartupOutcome openPracticeData(const QString& dataFolderBase) {

@@ -4,6 +4,7 @@
 #include "store/store.h"
 #include "update/update_controller.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 
@@ -34,8 +35,9 @@ bool encryptedDataPresent(const QString& databasePath);
 // The update clean-up and the updater belong only to the host program's own file name on this platform.
 bool runsAsHostProgram(const QString& programFilePath);
 
-// Builds the update objects for a data folder.
-std::unique_ptr<UpdateController> _updates(const QString& dataFolder);
+// Builds the update objects for a data folder; the updater only when the running program file is the host program.
+std::unique_ptr<UpdateController> _updates(const QString& dataFolder,
+                                           const QString& programFile = QCoreApplication::applicationFilePath());
 
 // Keeps a session's objects until the process ends and hands out the ones it keeps.
 Session& keepForProcess(Session session);

@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "platform/program_files.h"
 #include "platform/wording.h"
 #include "shell/app_main.h"
 #include "shell/auth_gate.h"
@@ -145,6 +146,22 @@ TEST(UpdateObjects, UnderAnotherProgramNameNothingIsCleanedAndNoNotesWait) {
     EXPECT_FALSE(updates->takePendingNotes().has_value());
     EXPECT_FALSE(updates->hasUpdater());
     EXPECT_TRUE(record.exists());
+}
+
+TEST(UpdateObjects, AsTheHostProgramItCleansUpHandsOverTheNotesAndHasAnUpdater) {
+    QTemporaryDir data;
+    QTemporaryDir programFolder;
+    QDir(data.path()).mkpath(QStringLiteral("Updates"));
+    for (const QString& name : {QStringLiteral("Updates/installed.json"), QStringLiteral("replaced.old")}) {
+        QFile file(name.endsWith(QLatin1String(".old")) ? programFolder.filePath(name) : data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral(R"({"from":"0.9.0","to":"%1","notes":[]})").arg(QStringLiteral(QB_TEST_VERSION)).toUtf8());
+    }
+    auto updates = _updates(data.path(), programFolder.filePath(QString::fromUtf8(platform::hostProgramFileName())));
+    EXPECT_TRUE(updates->hasUpdater());
+    EXPECT_EQ(updates->takePendingNotes(), std::vector<ReleaseNote>{});
+    EXPECT_FALSE(QFile::exists(programFolder.filePath(QStringLiteral("replaced.old"))));
 }
 
 }  // namespace

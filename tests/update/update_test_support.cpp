@@ -1,5 +1,8 @@
 #include "update_test_support.h"
 
+#include "platform/program_files.h"
+
+#include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
@@ -7,9 +10,16 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -150,6 +160,44 @@ UpdaterOptions testOptions(const QString& publicKey, Launcher launch) {
             .version = QStringLiteral("0.2.0"),
             .limits = {.connect = 2000ms, .feed = {300ms, 300ms}, .download = {300ms, 300ms}},
             .launch = std::move(launch)};
+}
+
+void publish(HttpStub& server, const FeedKey& key, const PublishedRelease& release) {
+    const QString file = QStringLiteral("quillbrook-%1.zip").arg(release.version);
+    QJsonObject latest{
+        {"version", release.version},
+        {"file", file},
+        {"sha256", QString::fromLatin1(QCryptographicHash::hash(release.archive, QCryptographicHash::Sha256).toHex())},
+        {"size", release.archive.size()}};
+    if (!release.minimumVersion.isEmpty()) latest.insert("minimumVersion", release.minimumVersion);
+    QJsonObject manifest{{"schema", 1}, {"channel", "stable"}, {"latest", latest}};
+    if (!release.notes.isUndefined()) manifest.insert("notes", release.notes);
+    const QByteArray bytes = QJsonDocument(manifest).toJson(QJsonDocument::Compact);
+    server.answer(QStringLiteral("/updates/stable.json"), bytes);
+    server.answer(QStringLiteral("/updates/stable.json.sig"), key.sign(bytes).toUtf8());
+    server.answer(QStringLiteral("/updates/") + file, release.archive);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray releasePackage(const QByteArray& program) {
+    QTemporaryDir scratch;
+    QDir(scratch.path()).mkdir(QStringLiteral("release"));
+    writeFile(scratch.filePath(QStringLiteral("release/")) + QString::fromUtf8(platform::hostProgramFileName()),
+              program);
+    const QString archive = scratch.filePath(QStringLiteral("package.zip"));
+    QProcess tar;
+    tar.setWorkingDirectory(scratch.filePath(QStringLiteral("release")));
+    tar.start(QStringLiteral("bsdtar"),
+              {QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral("-cf"), archive, QStringLiteral(".")});
+    if (!tar.waitForFinished() || tar.exitCode() != 0) throw std::runtime_error("bsdtar could not pack the release");
+    QFile packed(archive);
+    if (!packed.open(QIODevice::ReadOnly)) throw std::runtime_error("the packed release cannot be read");
+    return packed.readAll();
 }
 
 quint16 closedPort() {

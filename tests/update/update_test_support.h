@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonValue>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,23 @@ private:
     QStringList _userAgents;
     bool _silent = false;
 };
+
+// A release a test's feed offers, and the archive it names.
+struct PublishedRelease {
+    QString version = QStringLiteral("0.3.0");
+    QByteArray archive = "archive";
+    QString minimumVersion{};  // empty: not in the manifest
+    QJsonValue notes{};        // undefined: not in the manifest
+};
+
+// Serves a feed that the key signed under /updates/ (manifest and signature) offering the release, and its archive.
+void publish(HttpStub& server, const FeedKey& key, const PublishedRelease& release);
+
+// Writes the file whole, failing the test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// An update package, a ZIP archive (made with bsdtar, from libarchive-tools) holding only the host program file.
+QByteArray releasePackage(const QByteArray& program);
 
 // The options of a test's updater: the test's key, the program at 0.2.0, short time limits (the tests that reach
 // them wait for a server that never answers) and the launcher.
