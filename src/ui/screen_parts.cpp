@@ -95,6 +95,12 @@ QPushButton* filledButton(const QString& text, const QString& name) {
     return button;
 }
 
+QPushButton* tonalButton(const QString& text, const QString& name) {
+    QPushButton* button = filledButton(text, name);
+    button->setProperty("tonal", true);
+    return button;
+}
+
 void maskEntry(QLineEdit& field) { field.setEchoMode(QLineEdit::Password); }
 
 void recoveryKeyEntry(TextField& field) {

@@ -128,6 +128,8 @@ QWidget* captioned(const QString& caption, QWidget* field);
 // A flat button in the primary colour for a secondary action, and the filled button of the main one.
 QPushButton* textButton(const QString& text, const QString& name);
 QPushButton* filledButton(const QString& text, const QString& name);
+// A button filled with the pale primary container, for an action that matters but is not the screen's main one.
+QPushButton* tonalButton(const QString& text, const QString& name);
 
 // Hides a passphrase or PIN as it is typed.
 void maskEntry(QLineEdit& field);

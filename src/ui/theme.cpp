@@ -153,7 +153,18 @@ qb--ChoiceChip:checked { background: %7; color: %8; border-color: %8; font-weigh
                .arg(css(t.surface), css(t.ink), css(t.fieldBorder), px(t.radius.chip))
                .arg(static_cast<int>(QFont::Medium))
                .arg(css(t.hover), css(withAlpha(t.primary, 31)), css(t.primary))
-               .arg(static_cast<int>(QFont::DemiBold));
+               .arg(static_cast<int>(QFont::DemiBold)) +
+           QStringLiteral(R"(
+QPushButton[tonal="true"] { background: %1; color: %2; }
+QPushButton[tonal="true"]:hover { background: %3; }
+QPushButton[tonal="true"]:pressed { background: %4; }
+QPushButton[tonal="true"]:disabled { background: %6; color: %7; }
+QPushButton[flat="true"]:disabled { background: transparent; color: %7; }
+QProgressBar { background: %1; border: none; border-radius: 2px; min-height: 4px; max-height: 4px; }
+QProgressBar::chunk { background: %5; border-radius: 2px; }
+)")
+               .arg(css(t.secondaryContainer), css(t.onPrimaryContainer), css(t.secondaryContainer.darker(106)),
+                    css(t.secondaryContainer.darker(112)), css(t.primary), css(t.hairline), css(t.muted));
 }
 
 Theme buildTheme() {
@@ -163,6 +174,8 @@ Theme buildTheme() {
     t.onPrimary = Qt::white;
     t.primaryContainer = tone(t.seed, 220);
     t.onPrimaryContainer = tone(t.seed, 30);
+    // The seed's hue, mostly greyed: tonal buttons and the track of a progress bar.
+    t.secondaryContainer = QColor::fromHsl(t.seed.toHsl().hslHue(), 89, 217);
     t.surface = Qt::white;
     t.ink = QColor(0xFF182F43);
     t.muted = QColor(0xFF506778);
@@ -180,6 +193,8 @@ Theme buildTheme() {
     t.festiveRed = QColor::fromRgba(0xFFB3202A);
     t.festiveGreen = QColor::fromRgba(0xFF1F7A4D);
     t.snowShadow = QColor::fromRgba(0x33182F43);
+    t.updateTint = QColor::fromRgba(0xFFE3F2EF);
+    t.requiredTint = QColor::fromRgba(0xFFFDE2E1);
     t.type = {
         .headline = {22, QFont::DemiBold},
         .cardTitle = {15, QFont::Bold},
@@ -193,6 +208,8 @@ Theme buildTheme() {
         .footnote = {11, QFont::Normal},
         .greeting = {16, QFont::DemiBold},
         .emoji = {26, QFont::Normal},
+        .title = {18, QFont::Bold},
+        .smallPrint = {12, QFont::Normal},
     };
     t.radius = {.button = 8,
                 .field = 8,
@@ -218,6 +235,12 @@ Theme buildTheme() {
         .snackBarWidth = 560,
         .signInLogo = 64,
         .noticeIcon = 48,
+        .bannerIcon = 20,
+        .updateDialog = 520,
+        .aboutBody = 420,
+        .updateNotes = 320,
+        .whatsNewNotes = 380,
+        .noteGap = 10,
     };
     t.fontFamily = QStringLiteral("Segoe UI");
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.

@@ -30,6 +30,8 @@ struct TypeScale {
     TypeStyle footnote;    // small print under a form
     TypeStyle greeting;    // the seasonal banner's greeting
     TypeStyle emoji;       // the pictures either side of that greeting
+    TypeStyle title;       // the product name and version at the head of the About dialog
+    TypeStyle smallPrint;  // a dialog's small print, such as what an update does before it starts
 };
 
 // Corner radii, in logical pixels.
@@ -61,6 +63,12 @@ struct Sizes {
     int snackBarWidth;    // the widest a snack bar grows
     int signInLogo;       // the logo above a sign-in form
     int noticeIcon;       // the icon at the head of a standalone page's card
+    int bannerIcon;       // the icon at the start of the update banner
+    int updateDialog;     // the width of the update and "What's new" dialogs
+    int aboutBody;        // the width of the About dialog's body
+    int updateNotes;      // the most height release notes take in the update dialog before they scroll
+    int whatsNewNotes;    // the same in the "What's new" dialog
+    int noteGap;          // the space after one version's release notes
 };
 
 // The look of the application shell, generated once from the seed colour. Screens use these roles, never literals.
@@ -70,6 +78,7 @@ struct Theme {
     QColor onPrimary;
     QColor primaryContainer;
     QColor onPrimaryContainer;
+    QColor secondaryContainer;
     QColor surface;
     QColor ink;         // text on surfaces
     QColor muted;       // labels, notes, secondary text
@@ -85,6 +94,8 @@ struct Theme {
     QColor festiveRed;    // the seasonal banner
     QColor festiveGreen;  // the seasonal tree
     QColor snowShadow;    // under each snowflake
+    QColor updateTint;    // the update banner's pale teal strip
+    QColor requiredTint;  // the same strip, pale red, for a required update
     TypeScale type;
     Radii radius;
     Sizes size;
