@@ -8,6 +8,7 @@
 #include "clinical/screens/diary_parts.h"
 #include "clinical/screens/leave_dialog.h"
 #include "clinical/screens/reschedule_dialog.h"
+#include "clinical/screens/waiting_room_dialog.h"
 #include "clinical/screens/waitlist_dialog.h"
 #include "clinical/screens/walk_in_dialog.h"
 #include "store/formatters.h"
@@ -175,9 +176,8 @@ void Diary::buildHeader(QVBoxLayout& layout) {
              [this] { redrawAfter(new WaitlistDialog(*this, _store, _practice, dayText(_date))); });
     launcher(QStringLiteral("Leave"), QStringLiteral("leave"), false,
              [this] { redrawAfter(new LeaveDialog(*this, _store, _practice)); });
-    launcher(QStringLiteral("Waiting room"), QStringLiteral("waitingRoom"), false, [this] {
-        if (_visits.waitingRoom) redrawAfter(_visits.waitingRoom(*this));
-    });
+    launcher(QStringLiteral("Waiting room"), QStringLiteral("waitingRoom"), false,
+             [this] { redrawAfter(new WaitingRoomDialog(*this, _store, _practice, _visits.visit)); });
     launcher(QStringLiteral("Book visit"), QStringLiteral("bookVisit"), true,
              [this] { redrawAfter(new Booking(*this, _store, _practice, dayText(_date))); });
     layout.addLayout(header);

@@ -15,11 +15,11 @@ class QVBoxLayout;
 
 namespace qb {
 
-// The visit and waiting-room dialogs the diary opens; each builder gives the open dialog, whose closing the diary
-// watches, or none.
+// The visit dialog that the diary and its waiting room open for an encounter: the builder gives the dialog, not yet
+// open, whose closing they watch, or none.
 struct DiaryVisits {
-    std::function<QDialog*(QWidget& parent, const Row& encounter)> visit{};
-    std::function<QDialog*(QWidget& parent)> waitingRoom{};
+    using Visit = std::function<QDialog*(QWidget& parent, const Row& encounter)>;
+    Visit visit{};
 };
 
 // The appointments section: one practice's day or week with the front-desk actions on each appointment and the

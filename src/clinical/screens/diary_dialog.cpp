@@ -23,7 +23,8 @@ DiaryDialog::DiaryDialog(QWidget& parent, const QString& objectName, const QStri
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 20);
     layout->setSpacing(14);
-    layout->addWidget(headline(title, QStringLiteral("dialogTitle")));
+    _title = headline(title, QStringLiteral("dialogTitle"));
+    layout->addWidget(_title);
     _body = new QVBoxLayout;
     _body->setSpacing(12);
     layout->addLayout(_body);
@@ -36,6 +37,11 @@ DiaryDialog::DiaryDialog(QWidget& parent, const QString& objectName, const QStri
     layout->addSpacing(6);
     layout->addLayout(_buttons);
     setFixedWidth(t.size.dialogWidth);
+}
+
+void DiaryDialog::setTitle(const QString& title) {
+    setWindowTitle(title);
+    _title->setText(title);
 }
 
 QPushButton* DiaryDialog::addButton(const QString& text, const QString& name, bool main) {

@@ -22,6 +22,7 @@ public:
 
 protected:
     QVBoxLayout& body() { return *_body; }
+    void setTitle(const QString& title);
     // A flat button, or the filled main one, which Enter presses; added left to right.
     QPushButton* addButton(const QString& text, const QString& name, bool main = false);
     // Runs one action; any failure shows its sentence in the error line and the dialog stays open.
@@ -38,6 +39,7 @@ protected:
                               const QList<QPushButton*>& buttons);
 
 private:
+    QLabel* _title;
     QVBoxLayout* _body;
     QLabel* _error;
     QHBoxLayout* _buttons;
