@@ -1,7 +1,13 @@
 #include "clinical/screens/date_picker_dialog.h"
 
+#include "clinical/screens/diary_parts.h"
+#include "ui/screen_parts.h"
+#include "ui/theme.h"
+
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -15,6 +21,21 @@ DatePickerDialog::DatePickerDialog(QWidget& parent, const QDate& start, const QD
     _calendar->setFirstDayOfWeek(Qt::Monday);
     _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     _calendar->setGridVisible(false);
+    // The month bar on the dialog's surface with the diary's chevrons, and every day in the ink colour.
+    const Theme& t = theme();
+    _calendar->setStyleSheet(
+        QStringLiteral("#qt_calendar_navigationbar { background: %1; } "
+                       "#qt_calendar_navigationbar QToolButton { color: %2; background: transparent; } "
+                       "#qt_calendar_navigationbar QToolButton:hover { background: %3; }")
+            .arg(t.surface.name(), t.ink.name(), rgba(t.primary, t.hover.alphaF())));
+    for (const auto& [name, forward] : {std::pair{"qt_calendar_prevmonth", false}, {"qt_calendar_nextmonth", true}})
+        if (auto* button = _calendar->findChild<QToolButton*>(QLatin1String(name))) button->setIcon(chevron(forward));
+    for (const Qt::DayOfWeek weekend : {Qt::Saturday, Qt::Sunday})
+        _calendar->setWeekdayTextFormat(weekend, _calendar->weekdayTextFormat(Qt::Monday));
+    QTextCharFormat header;
+    header.setForeground(t.muted);
+    header.setFont(t.font(t.type.label));
+    _calendar->setHeaderTextFormat(header);
     body().addWidget(_calendar);
     const auto pick = [this] {
         emit picked(_calendar->selectedDate());

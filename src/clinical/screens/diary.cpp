@@ -70,21 +70,6 @@ QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& na
     return button;
 }
 
-// A chevron in the primary colour, pointing back or on.
-QIcon chevron(bool forward) {
-    const Theme& t = theme();
-    const int size = t.size.cardIcon;
-    return paintedIcon(size, [&](QPainter& painter) {
-        painter.setPen(QPen(t.primary, size / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const qreal near = size * 0.38;
-        const qreal far = size * 0.62;
-        const qreal tip = forward ? far : near;
-        const qreal back = forward ? near : far;
-        painter.drawPolyline(
-            QPolygonF({QPointF(back, size * 0.25), QPointF(tip, size * 0.5), QPointF(back, size * 0.75)}));
-    });
-}
-
 // The cancel mark: a cross in the error colour.
 QIcon cross() {
     const Theme& t = theme();

@@ -28,6 +28,9 @@ inline QVariant idData(Id id) { return QVariant::fromValue(static_cast<qlonglong
 // An icon of the given logical size, drawn sharp on high-density screens by the step given.
 QIcon paintedIcon(int size, const std::function<void(QPainter& painter)>& draw);
 
+// A chevron in the primary colour, pointing back or on.
+QIcon chevron(bool forward);
+
 // A patient as the diary's choices show one: "<name> · #<file>".
 QString patientChoice(const Row& patient);
 

@@ -48,6 +48,7 @@ TEST_F(DiaryTest, DaysTurnOverMonthAndYearEndsWithinTheDiarysRange) {
     EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate(2199, 1, 1));
     calendar->setSelectedDate(QDate(2030, 1, 1));
+    snapshot(QStringLiteral("date-picker"));
     screen.click(QStringLiteral("cancel"), screen.dialog(QStringLiteral("datePicker")));
     EXPECT_EQ(shownDate(), "2024-12-31");
 
@@ -212,6 +213,7 @@ TEST_F(DiaryTest, WalkInsQueueForReceptionAndOpenAVisitForClinicians) {
     choose(screen.find<QComboBox>(QStringLiteral("practitioner"), walkIn), 0);
     screen.click(QStringLiteral("openVisit"), walkIn);
     EXPECT_EQ(screen.label(QStringLiteral("error"), walkIn), "Choose an active patient in this practice.");
+    snapshot(QStringLiteral("walk-in"));
     choose(patient, patient->findData(qlonglong(ann)));
     screen.click(QStringLiteral("openVisit"), walkIn);
     EXPECT_FALSE(isOpen(QStringLiteral("walkInDialog")));
