@@ -17,4 +17,7 @@ public:
 // Opens "What's new" over the context's window; it is gone once it closes.
 WhatsNewDialog* showWhatsNew(QWidget& context, const std::vector<ReleaseNote>& notes);
 
+// Opens "What's new" over the screen once the screen has drawn its first frame, if it is still shown then.
+void showWhatsNewAfterFirstFrame(QWidget& screen, std::vector<ReleaseNote> notes);
+
 }  // namespace qb

@@ -228,6 +228,18 @@ TEST_F(UpdateScreensTest, WhatsNewNamesThisVersionAndGotItClosesIt) {
     EXPECT_FALSE(isOpen("WhatsNewDialog"));
 }
 
+TEST_F(UpdateScreensTest, WhatsNewWaitsForTheScreensFirstFrameAndNotForAHiddenOne) {
+    QWidget hidden;
+    showWhatsNewAfterFirstFrame(hidden, {{programVersion(), "", {"Faster diary"}}});
+    auto* screenPart = new QWidget(window.get());
+    showWhatsNewAfterFirstFrame(*screenPart, {{programVersion(), "", {"Faster diary"}}});
+    EXPECT_FALSE(isOpen("WhatsNewDialog"));
+    screenPart->show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return isOpen("WhatsNewDialog"); }));
+    EXPECT_EQ(window->findChildren<QDialog*>(QStringLiteral("WhatsNewDialog")).size(), 1);
+    EXPECT_TRUE(hidden.findChildren<QDialog*>().isEmpty());
+}
+
 // From the background check to the restart and the next start's "What's new", against the test's own server.
 TEST_F(UpdateScreensTest, TheWholeRoadFromTheBannerToWhatsNewAfterTheRestart) {
     const QString programFile = QDir(program()).filePath(QString::fromUtf8(platform::hostProgramFileName()));
