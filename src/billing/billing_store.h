@@ -26,6 +26,9 @@ struct InvoiceResponsibility {
     std::optional<std::int64_t> disputedCents;
 };
 
+// The units to credit per invoice line id.
+using CreditUnits = std::map<Id, std::int64_t>;
+
 // What the practice setup screen saves of a practice's finance settings; texts arrive as typed.
 struct PracticeFinanceSettings {
     QString invoicePrefix{};
@@ -187,6 +190,19 @@ public:
     // Newest period first.
     Rows accountingPeriodLocks(Id practice);
     Id closeAccountingPeriod(Id practice, const QString& period, const QString& evidence);
+
+    // --- credit notes ---
+    // The line's units less those already credited; 0 for an unknown line, without a permission check.
+    std::int64_t availableCreditUnits(Id invoiceLine);
+    // Credits units of the invoice's lines, in line id order; returns the credit note's id (its per-practice
+    // number is what documents print).
+    Id issueCreditNote(Id practice, Id file, Id invoice, const QString& reason, const CreditUnits& units);
+    // The patient's credit notes, highest number first.
+    Rows creditNotesForPatient(Id practice, Id file);
+
+    // --- invoice and credit-note documents: each completes with the saved file's path ---
+    QString exportInvoicePdf(Id invoice);
+    QString exportCreditNotePdf(Id creditNote);
 
     // --- documents and exports (no permission: every caller requires "finance" before it builds the content) ---
     // Saves the lines as a PDF under the file name in the data folder's Documents folder, replacing an earlier file
