@@ -20,10 +20,17 @@ auto _gated(Store& store, QLatin1String permission, Id practice, Body&& body) ->
     });
 }
 
+// An open period ends on the last day YYYY-MM-DD text can hold.
+inline const QString kOpenEnd = QStringLiteral("9999-12-31");
+
 // Letters A-Z folded to a-z and nothing else, the fold SQLite's lower() applies, so C++ and SQL compare alike.
 QString foldedAZ(const QString& text);
 
 // A whole number typed into a field, blanks around it allowed; anything else raises "Enter a whole number.".
 std::int64_t wholeNumber(const QString& text);
+
+// Whether some installed catalogue edition lists the code, compared exactly, in force on the day. Asked edition by
+// edition so the catalogue's key serves each look-up.
+bool catalogueCodeValid(Database& db, const QString& system, const QString& code, const QString& day);
 
 }  // namespace qb

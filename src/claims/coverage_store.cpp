@@ -6,13 +6,6 @@
 
 namespace qb {
 
-namespace {
-
-// An open period ends on the last day YYYY-MM-DD text can hold.
-const QString kOpenEnd = QStringLiteral("9999-12-31");
-
-}  // namespace
-
 // ----- memberships -----
 
 Id CoverageStore::addMembership(Id practice, Id file, const MembershipDetails& d) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "store/database.h"
+
+#include <QString>
+#include <optional>
+
+// Look-ups that claim validation and creation share.
+namespace qb {
+
+// The issued invoice with its visit's service_day; none for a draft or an unknown id.
+std::optional<Row> issuedInvoice(Database& db, std::int64_t invoice);
+
+// Validation matches an authorisation's code and registration A-Z folded and trimmed; creation exactly as stored.
+enum class AuthorisationMatch { folded, exact };
+
+// Active authorisations in force on the day with their unreserved room_units and room_cents, by id. Parameters:
+// ?1 practice, ?2 file, ?3 membership, ?4 system, ?5 code, ?6 day, ?7 the invoice's practitioner registration.
+QString authorisationRoomSql(AuthorisationMatch match);
+
+}  // namespace qb
