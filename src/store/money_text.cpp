@@ -1,5 +1,7 @@
 #include "store/money_text.h"
 
+#include "store/errors.h"
+
 namespace qb {
 
 namespace {
@@ -55,6 +57,13 @@ std::optional<DecimalAmount> readDecimalAmount(const QString& typed) {
         __builtin_add_overflow(hundredths, cents + (roundsUp ? 1 : 0), &hundredths))
         return std::nullopt;
     return DecimalAmount{.hundredths = negative ? -hundredths : hundredths, .decimals = decimals};
+}
+
+std::int64_t typedHundredths(const QString& typed, const QString& notANumber) {
+    const auto read = readDecimalAmount(typed);
+    if (!read) throw UserError(notANumber);
+    if (read->decimals > 2) throw UserError(QStringLiteral("Use no more than two decimal places."));
+    return read->hundredths;
 }
 
 QString plainAmount(std::int64_t cents) {

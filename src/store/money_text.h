@@ -19,6 +19,10 @@ struct DecimalAmount {
 // for any other text (exponents, "inf", "nan", thousands separators) and for amounts past 64-bit hundredths.
 std::optional<DecimalAmount> readDecimalAmount(const QString& typed);
 
+// An amount typed into a dialog, in hundredths, exactly: at most two decimals ("Use no more than two decimal
+// places."); text that is not a number raises the caller's sentence.
+std::int64_t typedHundredths(const QString& typed, const QString& notANumber);
+
 // The plain money texts of documents and the finance dialogs' lists: two decimals, a point, no blank and no
 // thousands separator. plainAmount(-15000) is "-150.00".
 QString plainAmount(std::int64_t cents);

@@ -1,4 +1,5 @@
 #include "store/money_text.h"
+#include "support/store_fixture.h"
 
 #include <QStringList>
 
@@ -7,6 +8,8 @@
 
 namespace qb {
 namespace {
+
+using test::refusal;
 
 TEST(MoneyText, ReadsTypedAmountsExactlyAndRoundsHalfAwayFromZero) {
     struct Case {
@@ -65,6 +68,18 @@ TEST(MoneyText, RefusesWhatIsNotAPlainDecimalNumber) {
                                  "92233720368547758.075",
                                  "99999999999999999999"};
     for (const QString& text : refused) EXPECT_FALSE(readDecimalAmount(text).has_value()) << text.toStdString();
+}
+
+TEST(MoneyText, TypedAmountsTakeAtMostTwoDecimals) {
+    const QString notANumber = QStringLiteral("Enter a number.");
+    EXPECT_EQ(typedHundredths(QStringLiteral("650"), notANumber), 65000);
+    EXPECT_EQ(typedHundredths(QStringLiteral(" 145.55 "), notANumber), 14555);
+    EXPECT_EQ(typedHundredths(QStringLiteral("0.29"), notANumber), 29);
+    EXPECT_EQ(refusal([&] { typedHundredths(QStringLiteral("650.505"), notANumber); }),
+              QStringLiteral("Use no more than two decimal places."));
+    EXPECT_EQ(refusal([&] { typedHundredths(QStringLiteral("650.500"), notANumber); }),
+              QStringLiteral("Use no more than two decimal places."));
+    EXPECT_EQ(refusal([&] { typedHundredths(QStringLiteral("six"), notANumber); }), notANumber);
 }
 
 TEST(MoneyText, PlainTextsHaveNoBlankNoGroupingAndTheirOwnMinusPlace) {
