@@ -55,7 +55,7 @@ GateDialog GateDialog::make(QWidget& parent, const GateDialogContent& content) {
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(14);
             layout->addWidget(headline(content.title, QStringLiteral("dialogTitle")));
-            layout->addWidget(supportingText(content.text, QStringLiteral("dialogText")));
+            if (!content.text.isEmpty()) layout->addWidget(supportingText(content.text, QStringLiteral("dialogText")));
             if (content.extra) layout->addWidget(content.extra);
             for (qsizetype i = 0; i < edits.size(); ++i) {
                 const GateField& field = content.fields[static_cast<std::size_t>(i)];

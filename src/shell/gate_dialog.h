@@ -28,9 +28,9 @@ void shapeEntry(TextField& field, GateEntry entry);
 
 // One text field of a gate dialog.
 struct GateField {
-    QString name;
-    QString label;
-    QString initialText;
+    QString name{};
+    QString label{};
+    QString initialText{};
     GateEntry entry = GateEntry::Text;
 };
 

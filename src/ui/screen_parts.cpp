@@ -53,6 +53,35 @@ QLabel* supportingText(const QString& text, const QString& name) {
     return styledText(text, name, theme().type.body, theme().muted);
 }
 
+QVBoxLayout* dialogFrame(QDialog& dialog, const QString& name, const QString& title) {
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(28, 24, 28, 20);
+    layout->setSpacing(14);
+    layout->addWidget(headline(title, QStringLiteral("dialogTitle")));
+    return layout;
+}
+
+QHBoxLayout* dialogButtons(const QList<QPushButton*>& buttons) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(8);
+    row->addStretch();
+    for (QPushButton* button : buttons) row->addWidget(button);
+    return row;
+}
+
+void clearLater(QLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QVBoxLayout* centreCard(QWidget& page, QWidget* card) {
     // Stretches rather than an alignment, so that wrapped texts get the height they need at the card's width.
     auto* row = new QHBoxLayout;

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -117,6 +119,16 @@ void setTextColour(QLabel& label, const QColor& colour);
 // A form's or dialog's headline, and the supporting text under it.
 QLabel* headline(const QString& text, const QString& name);
 QLabel* supportingText(const QString& text, const QString& name);
+
+// A dialog's frame: its margins and spacing, its title as the headline; the dialog's content follows in the layout.
+QVBoxLayout* dialogFrame(QDialog& dialog, const QString& name, const QString& title);
+
+// The buttons at the foot of a dialog, right-aligned in the order given, the main one last.
+QHBoxLayout* dialogButtons(const QList<QPushButton*>& buttons);
+
+// Empties a layout that is drawn again. Its widgets go once the event under way is handled, since the click that
+// asked for the redraw may come from one of them.
+void clearLater(QLayout& layout);
 
 // Centres a card on its page and gives back the page's layout.
 QVBoxLayout* centreCard(QWidget& page, QWidget* card);

@@ -28,6 +28,8 @@ struct TypeScale {
     TypeStyle label;       // status chips and other short labels
     TypeStyle fieldLabel;  // a text field's label once it has moved above the field
     TypeStyle footnote;    // small print under a form
+    TypeStyle overline;    // a small capital heading over a column of a card
+    TypeStyle code;        // the recovery key as it is shown to be written down
     TypeStyle greeting;    // the seasonal banner's greeting
     TypeStyle emoji;       // the pictures either side of that greeting
     TypeStyle title;       // the product name and version at the head of the About dialog
@@ -60,6 +62,9 @@ struct Sizes {
     int formCardWidth;    // the card of a sign-in form
     int noticeCardWidth;  // the card of a page that stands alone, such as key recovery
     int dialogWidth;      // a form dialog
+    int wideDialogWidth;  // a dialog with a list, several answers or the recovery key
+    int formDialogWidth;  // a dialog whose form stands in two columns
+    int progressHeight;   // a progress bar's track
     int snackBarWidth;    // the widest a snack bar grows
     int signInLogo;       // the logo above a sign-in form
     int noticeIcon;       // the icon at the head of a standalone page's card
