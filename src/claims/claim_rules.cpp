@@ -16,13 +16,13 @@ std::int64_t wholeNumber(const QString& text) {
     return number;
 }
 
-bool catalogueCodeValid(Database& db, const QString& system, const QString& code, const QString& day) {
-    return db
-        .one(QStringLiteral("SELECT 1 FROM editions e WHERE EXISTS(SELECT 1 FROM codes c WHERE c.version=e.version "
-                            "AND c.system=?1 AND c.code=?2 AND c.valid_from<=?3 AND (c.valid_to IS NULL OR "
-                            "c.valid_to>=?3)) LIMIT 1"),
-             {system, code, day})
-        .has_value();
+CatalogueLookup::CatalogueLookup(Database& db)
+    : _lookup(db.prepare(QStringLiteral("SELECT 1 FROM editions e WHERE EXISTS(SELECT 1 FROM codes c WHERE "
+                                        "c.version=e.version AND c.system=?1 AND c.code=?2 AND c.valid_from<=?3 AND "
+                                        "(c.valid_to IS NULL OR c.valid_to>=?3)) LIMIT 1"))) {}
+
+bool CatalogueLookup::valid(const QString& system, const QString& code, const QString& day) {
+    return !_lookup.bind({system, code, day}).all().empty();
 }
 
 }  // namespace qb

@@ -29,8 +29,15 @@ QString foldedAZ(const QString& text);
 // A whole number typed into a field, blanks around it allowed; anything else raises "Enter a whole number.".
 std::int64_t wholeNumber(const QString& text);
 
-// Whether some installed catalogue edition lists the code, compared exactly, in force on the day. Asked edition by
-// edition so the catalogue's key serves each look-up.
-bool catalogueCodeValid(Database& db, const QString& system, const QString& code, const QString& day);
+// Whether some installed catalogue edition lists a code, compared exactly, in force on a day. Asked edition by
+// edition so the catalogue's key serves each look-up; prepared once for many codes.
+class CatalogueLookup {
+public:
+    explicit CatalogueLookup(Database& db);
+    bool valid(const QString& system, const QString& code, const QString& day);
+
+private:
+    Statement _lookup;
+};
 
 }  // namespace qb

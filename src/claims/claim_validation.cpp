@@ -53,6 +53,26 @@ std::vector<ClaimDataIssue> ClaimsStore::validateClaim(Id invoice, const std::ve
     if (lines.size() != codes.size())
         issues.push_back(issue("line-codes", QStringLiteral("Assign exactly one medical code to every invoice line.")));
 
+    // Prepared once for every code of the claim.
+    CatalogueLookup catalogue(db);
+    Statement exclusion = db.prepare(QStringLiteral(
+        "SELECT 1 FROM coverage_exclusions x WHERE x.membership_id=?1 AND lower(x.system)=lower(?2) AND "
+        "lower(x.code)=lower(?3) AND x.valid_from<=?4 AND (x.valid_to IS NULL OR x.valid_to>=?4) AND NOT EXISTS("
+        "SELECT 1 FROM coverage_exclusion_decisions d WHERE d.exclusion_id=x.id AND d.status='Withdrawn') LIMIT 1"));
+    Statement payerRule = db.prepare(QStringLiteral(
+        "SELECT require_referral, require_authorisation FROM claim_payer_rules WHERE practice=?1 AND "
+        "lower(scheme)=lower(?2) AND lower(plan)=lower(?3) AND lower(system)=lower(?4) AND lower(code)=lower(?5) "
+        "AND valid_from<=?6 AND (valid_to IS NULL OR valid_to>=?6) ORDER BY valid_from DESC, id DESC LIMIT 1"));
+    Statement referral =
+        db.prepare(QStringLiteral("SELECT 1 FROM clinical_records WHERE practice=? AND file=? AND "
+                                  "kind='Referral' AND status<>'Cancelled' AND occurred_on<=? LIMIT 1"));
+    Statement authorisation =
+        db.prepare(QStringLiteral("SELECT 1 FROM (") + authorisationRoomSql(AuthorisationMatch::folded) +
+                   QStringLiteral(") WHERE room_units>=?8 AND room_cents>=?9 LIMIT 1"));
+    const auto exists = [](Statement& statement, const Params& params) {
+        return !statement.bind(params).all().empty();
+    };
+
     for (std::size_t position = 0; position < codes.size(); ++position) {
         const int n = static_cast<int>(position) + 1;
         const QString system = codes[position].system.trimmed(), code = codes[position].code.trimmed();
@@ -61,41 +81,30 @@ std::vector<ClaimDataIssue> ClaimsStore::validateClaim(Id invoice, const std::ve
             issues.push_back(issue("code", QStringLiteral("Enter both code system and code."), n));
             continue;
         }
-        if (!catalogueCodeValid(db, system, code, day)) {
+        if (!catalogue.valid(system, code, day)) {
             issues.push_back(issue("code", QStringLiteral("Code %1 is not valid on %2.").arg(named, day), n));
             continue;
         }
         if (!cover) continue;
         const Id membership = cover->integer(QStringLiteral("id"));
-        if (db.one(QStringLiteral("SELECT 1 FROM coverage_exclusions x WHERE x.membership_id=?1 AND "
-                                  "lower(x.system)=lower(?2) AND lower(x.code)=lower(?3) AND x.valid_from<=?4 AND "
-                                  "(x.valid_to IS NULL OR x.valid_to>=?4) AND NOT EXISTS(SELECT 1 FROM "
-                                  "coverage_exclusion_decisions d WHERE d.exclusion_id=x.id AND d.status='Withdrawn')"),
-                   {membership, system, code, day}))
+        if (exists(exclusion, {membership, system, code, day}))
             issues.push_back(
                 issue("coverage.exclusion",
                       QStringLiteral("Code %1 is recorded as excluded for this cover on %2.").arg(named, day), n));
-        const auto rule = db.one(
-            QStringLiteral("SELECT require_referral, require_authorisation FROM claim_payer_rules WHERE practice=?1 "
-                           "AND lower(scheme)=lower(?2) AND lower(plan)=lower(?3) AND lower(system)=lower(?4) AND "
-                           "lower(code)=lower(?5) AND valid_from<=?6 AND (valid_to IS NULL OR valid_to>=?6) "
-                           "ORDER BY valid_from DESC, id DESC LIMIT 1"),
-            {practice, cover->text(QStringLiteral("scheme")), cover->text(QStringLiteral("plan")), system, code, day});
-        if (!rule) continue;
-        if (rule->integer(QStringLiteral("require_referral")) == 1 &&
-            !db.one(QStringLiteral("SELECT 1 FROM clinical_records WHERE practice=? AND file=? AND kind='Referral' "
-                                   "AND status<>'Cancelled' AND occurred_on<=? LIMIT 1"),
-                    {practice, file, day}))
+        const Rows rule = payerRule
+                              .bind({practice, cover->text(QStringLiteral("scheme")),
+                                     cover->text(QStringLiteral("plan")), system, code, day})
+                              .all();
+        if (rule.empty()) continue;
+        if (rule[0].integer(QStringLiteral("require_referral")) == 1 && !exists(referral, {practice, file, day}))
             issues.push_back(
                 issue("referral", QStringLiteral("Payer requires a recorded referral for %1.").arg(named), n));
-        if (rule->integer(QStringLiteral("require_authorisation")) == 1) {
+        if (rule[0].integer(QStringLiteral("require_authorisation")) == 1) {
             // A code without an invoice line asks for nothing, so any active authorisation meets it.
             const std::int64_t units = position < lines.size() ? lines[position].integer(QStringLiteral("units")) : 0;
             const std::int64_t cents =
                 units * (position < lines.size() ? lines[position].integer(QStringLiteral("unit_cents")) : 0);
-            if (!db.one(QStringLiteral("SELECT 1 FROM (") + authorisationRoomSql(AuthorisationMatch::folded) +
-                            QStringLiteral(") WHERE room_units>=?8 AND room_cents>=?9 LIMIT 1"),
-                        {practice, file, membership, system, code, day, registration, units, cents}))
+            if (!exists(authorisation, {practice, file, membership, system, code, day, registration, units, cents}))
                 issues.push_back(issue(
                     "authorisation",
                     QStringLiteral("Payer requires a valid, matching service authorisation for %1.").arg(named), n));
