@@ -3,7 +3,6 @@
 #include "store/formatters.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
-#include "update/screens/dialog_frame.h"
 #include "update/screens/update_dialog.h"
 #include "update/update_controller.h"
 
@@ -18,7 +17,8 @@ namespace qb {
 AboutDialog::AboutDialog(QWidget& context, UpdateController& updates, Store& store)
     : MaterialDialog(context, OutsideClick::Dismisses), _updates(updates) {
     const Theme& t = theme();
-    const DialogFrame frame = frameDialog(*this, QStringLiteral("AboutDialog"), QStringLiteral("About Quillbrook"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QVBoxLayout* frame = dialogFrame(*this, QStringLiteral("AboutDialog"), QStringLiteral("About Quillbrook"));
     auto* body = new QWidget;
     body->setFixedWidth(t.size.aboutBody);
     auto* lines = new QVBoxLayout(body);
@@ -26,11 +26,13 @@ AboutDialog::AboutDialog(QWidget& context, UpdateController& updates, Store& sto
     lines->setSpacing(8);
     lines->addWidget(styledText(QStringLiteral("Quillbrook %1").arg(updates.version()), QStringLiteral("aboutVersion"),
                                 t.type.title, t.ink));
-    frame.body->addWidget(body);
+    frame->addWidget(body);
+    auto* buttons = dialogButtons({});
+    frame->addLayout(buttons);
 
     auto* close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    frame.buttons->addWidget(close);
+    buttons->addWidget(close);
     setDefaultButton(close);
     if (!updates.hasUpdater()) {
         lines->addWidget(styledText(QStringLiteral("Automatic updates are not set up for this build."),
@@ -49,7 +51,7 @@ AboutDialog::AboutDialog(QWidget& context, UpdateController& updates, Store& sto
         reject();
         if (context) showUpdateDialog(*context, _updates, store);
     });
-    frame.buttons->addWidget(_action);
+    buttons->addWidget(_action);
     setDefaultButton(_action);
     connect(&updates, &UpdateController::changed, this, &AboutDialog::refresh);
     refresh();

@@ -2,7 +2,6 @@
 
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
-#include "update/screens/dialog_frame.h"
 #include "update/screens/release_notes_view.h"
 #include "update/update_controller.h"
 
@@ -24,31 +23,31 @@ constexpr int kProgressSteps = 1000;
 UpdateDialog::UpdateDialog(QWidget& context, UpdateController& updates, Store& store)
     : MaterialDialog(context, OutsideClick::Ignored), _updates(updates) {
     const Theme& t = theme();
-    const DialogFrame frame = frameDialog(*this, QStringLiteral("UpdateDialog"), QStringLiteral("Quillbrook updates"));
-    _title = frame.title;
+    setAttribute(Qt::WA_DeleteOnClose);
+    QVBoxLayout* frame = dialogFrame(*this, QStringLiteral("UpdateDialog"), QStringLiteral("Quillbrook updates"));
+    _title = findChild<QLabel*>(QStringLiteral("dialogTitle"));
     _intro = styledText(QStringLiteral("You have %1. Here's what changed:").arg(updates.version()),
                         QStringLiteral("updateIntro"), t.type.body, t.muted);
-    frame.body->addWidget(_intro);
+    frame->addWidget(_intro);
     _notesPlace = new QVBoxLayout;
     _notesPlace->setContentsMargins(0, 0, 0, 0);
-    frame.body->addLayout(_notesPlace);
+    frame->addLayout(_notesPlace);
     _smallPrint = styledText(QStringLiteral("Your practice data is backed up first. Quillbrook then closes and reopens "
                                             "on the new version; finish any open forms before you start."),
                              QStringLiteral("updateSmallPrint"), t.type.smallPrint, t.muted);
-    frame.body->addWidget(_smallPrint);
+    frame->addWidget(_smallPrint);
     _progress = new QProgressBar;
     _progress->setObjectName(QStringLiteral("updateProgress"));
     _progress->setTextVisible(false);
-    frame.body->addWidget(_progress);
+    frame->addWidget(_progress);
     _status = styledText(QString(), QStringLiteral("updateStatus"), t.type.message, t.muted);
-    frame.body->addWidget(_status);
+    frame->addWidget(_status);
 
     _later = textButton(QStringLiteral("Later"), QStringLiteral("later"));
     connect(_later, &QPushButton::clicked, this, &QDialog::reject);
-    frame.buttons->addWidget(_later);
     _install = filledButton(QStringLiteral("Install and restart"), QStringLiteral("installAndRestart"));
     connect(_install, &QPushButton::clicked, this, [this, &store] { _updates.install(store); });
-    frame.buttons->addWidget(_install);
+    frame->addLayout(dialogButtons({_later, _install}));
     setDefaultButton(_install);
     setFixedWidth(t.size.updateDialog);
 

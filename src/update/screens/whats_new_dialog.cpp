@@ -2,7 +2,6 @@
 
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
-#include "update/screens/dialog_frame.h"
 #include "update/screens/release_notes_view.h"
 
 #include <QEvent>
@@ -16,14 +15,15 @@ namespace qb {
 WhatsNewDialog::WhatsNewDialog(QWidget& context, const std::vector<ReleaseNote>& notes)
     : MaterialDialog(context, OutsideClick::Dismisses) {
     const Theme& t = theme();
-    const DialogFrame frame = frameDialog(*this, QStringLiteral("WhatsNewDialog"),
-                                          QStringLiteral("What's new in Quillbrook %1").arg(programVersion()));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QVBoxLayout* frame = dialogFrame(*this, QStringLiteral("WhatsNewDialog"),
+                                     QStringLiteral("What's new in Quillbrook %1").arg(programVersion()));
     auto* view = new ReleaseNotesView(notes, t.size.whatsNewNotes);
     view->setFixedWidth(t.size.updateDialog);
-    frame.body->addWidget(view);
+    frame->addWidget(view);
     auto* gotIt = filledButton(QStringLiteral("Got it"), QStringLiteral("gotIt"));
     connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
-    frame.buttons->addWidget(gotIt);
+    frame->addLayout(dialogButtons({gotIt}));
     setDefaultButton(gotIt);
 }
 
