@@ -57,6 +57,12 @@ public:
     using Error::Error;
 };
 
+// Input that is not in the format it must have: bytes that are not UTF-8 JSON, text that is not an address.
+class FormatError : public Error {
+public:
+    using Error::Error;
+};
+
 // The database is encrypted with another key.
 class WrongKey : public Error {
 public:

@@ -136,6 +136,15 @@ public:
     // Integrity check and the core tables; raises UserError.
     static void _verifyDatabase(Database& database);
 
+    // --- catalogue ---
+    // Checks the body against its digest and installs it as a new edition in one transaction. False when exactly
+    // this release (same version and digest) is already installed.
+    bool install(const QByteArray& body, const std::optional<QString>& digest);
+    // At most 200 codes of the newest edition whose system, code or description holds the query, by system and code.
+    Rows codes(const QString& query);
+    // The newest installed edition, or none.
+    std::optional<Row> edition();
+
     // ===== Machinery the operation classes of every area borrow =====
 
     Database database;
