@@ -63,6 +63,34 @@ public:
     using Error::Error;
 };
 
+// A failed HTTP exchange: a refused certificate, a broken or unreadable answer.
+class NetworkError : public Error {
+public:
+    using Error::Error;
+};
+
+// The server could not be reached: no connection, refused, name not found, or not connected in time.
+class ConnectionFailure : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
+// The server was reached but its answer stopped coming.
+class TimeOut : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
+// The server answered with a status the caller does not take.
+class HttpError : public NetworkError {
+public:
+    explicit HttpError(int status) : NetworkError(QStringLiteral("Server returned %1").arg(status)), _status(status) {}
+    int status() const noexcept { return _status; }
+
+private:
+    int _status;
+};
+
 // The database is encrypted with another key.
 class WrongKey : public Error {
 public:
