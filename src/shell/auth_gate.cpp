@@ -5,7 +5,7 @@
 #include "store/clock.h"
 
 #include "shell/gate_dialog.h"
-#include "shell/workspace_placeholder.h"
+#include "shell/workspace.h"
 #include "store/device_memory.h"
 #include "store/store.h"
 #include "ui/action_guard.h"
@@ -162,7 +162,7 @@ void AuthGate::build() {
         // Secrets typed at the gate do not stay in its widgets while the workspace is open.
         _passphrase->clear();
         _pin->clear();
-        page = new WorkspacePlaceholder(
+        page = new Workspace(
             _store,
             [this] {
                 _run([this] {

@@ -195,6 +195,10 @@ Theme buildTheme() {
     t.snowShadow = QColor::fromRgba(0x33182F43);
     t.updateTint = QColor::fromRgba(0xFFE3F2EF);
     t.requiredTint = QColor::fromRgba(0xFFFDE2E1);
+    t.rail = t.ink;
+    t.onRail = Qt::white;
+    t.onRailMuted = QColor::fromRgba(0xFF9FB3C2);
+    t.warning = QColor::fromRgba(0xFF98451C);
     t.type = {
         .headline = {22, QFont::DemiBold},
         .cardTitle = {15, QFont::Bold},
@@ -246,6 +250,14 @@ Theme buildTheme() {
         .updateNotes = 320,
         .whatsNewNotes = 380,
         .noteGap = 10,
+        .railWidth = 236,
+        .railLogo = 34,
+        .railIcon = 20,
+        .topBarHeight = 64,
+        .tableRow = 53,
+        .tableHeader = 43,
+        .emptyBadge = 64,
+        .narrowDialog = 420,
     };
     t.fontFamily = QStringLiteral("Segoe UI");
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.

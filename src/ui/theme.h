@@ -74,6 +74,14 @@ struct Sizes {
     int updateNotes;      // the most height release notes take in the update dialog before they scroll
     int whatsNewNotes;    // the same in the "What's new" dialog
     int noteGap;          // the space after one version's release notes
+    int railWidth;        // the workspace's navigation rail
+    int railLogo;         // the logo at the head of the rail
+    int railIcon;         // an entry's icon on the rail
+    int topBarHeight;     // the workspace's bar above the section
+    int tableRow;         // one row of a list pane's table
+    int tableHeader;      // the header row of that table
+    int emptyBadge;       // the round badge of an empty state's icon
+    int narrowDialog;     // a tall form dialog, such as patient registration
 };
 
 // The look of the application shell, generated once from the seed colour. Screens use these roles, never literals.
@@ -101,6 +109,10 @@ struct Theme {
     QColor snowShadow;    // under each snowflake
     QColor updateTint;    // the update banner's pale teal strip
     QColor requiredTint;  // the same strip, pale red, for a required update
+    QColor rail;          // the workspace's navigation rail
+    QColor onRail;        // text and icons on the rail
+    QColor onRailMuted;   // the rail's group headings and footer
+    QColor warning;       // a warm brown message, such as a possible duplicate
     TypeScale type;
     Radii radius;
     Sizes size;

@@ -1,4 +1,5 @@
 #include "shell/auth_gate.h"
+#include <QAction>
 #include "platform/wording.h"
 #include "shell/festive.h"
 #include "store/device_memory.h"
@@ -68,6 +69,10 @@ protected:
     QString title() { return find<QLabel>(QStringLiteral("title"))->text(); }
     QString text(const QString& name) { return screen.text(name); }
     bool workspaceShown() { return has(QStringLiteral("Workspace")); }
+    // The account menu's "Sign out".
+    void signOutOfWorkspace() {
+        find<QWidget>(QStringLiteral("Workspace"))->findChild<QAction*>(QStringLiteral("signOut"))->trigger();
+    }
     std::string focused() { return screen.focused(); }
 
     void signInAtGate(const QString& name, const QString& passphrase, bool remember = false) {
@@ -182,7 +187,7 @@ TEST_F(AuthGateTest, WrongPassphraseKeepsBothFieldsAndTheRightOneOpensTheWorkspa
     EXPECT_EQ(find<QLabel>(QStringLiteral("message"))->text(), QString());
 
     // The workspace signs out itself and the gate shows its form again, without a message line.
-    click(QStringLiteral("signOut"));
+    signOutOfWorkspace();
     EXPECT_FALSE(store->signedIn());
     EXPECT_FALSE(workspaceShown());
     EXPECT_EQ(title(), QStringLiteral("Sign in to Quillbrook"));
@@ -268,7 +273,7 @@ TEST_F(AuthGateTest, PinOfferRemembersThisPcAndTheNextSignOutShowsThePinForm) {
     EXPECT_TRUE(workspaceShown());
     EXPECT_EQ(rememberedNames(), QStringList{QStringLiteral("admin")});
 
-    click(QStringLiteral("signOut"));
+    signOutOfWorkspace();
     EXPECT_EQ(title(), QStringLiteral("Welcome back, admin"));
     EXPECT_EQ(message(), QString());
     EXPECT_TRUE(chipNames().isEmpty());
@@ -396,7 +401,7 @@ TEST_F(AuthGateTest, EachFormTakesTheKeysInItsFirstFieldAndTabStaysAmongItsContr
     type(QStringLiteral("pin"), kAlicePin);
     click(QStringLiteral("unlock"));
     ASSERT_TRUE(workspaceShown());
-    click(QStringLiteral("signOut"));
+    signOutOfWorkspace();
     EXPECT_EQ(focused(), "pin");
 }
 

@@ -1,0 +1,126 @@
+#include "shell/workspace_sections.h"
+
+#include "shell/legacy_preview.h"
+#include "shell/operations_status.h"
+#include "store/formatters.h"
+#include "store/permissions.h"
+#include "ui/screen_parts.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <map>
+
+namespace qb {
+
+namespace {
+
+// A titled card saying that the section's screen is not part of this build yet.
+QWidget* notYet(const QString& title) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("notAvailableYet"));
+    auto* layout = new QVBoxLayout(page);
+    auto* note = new EmptyNote(title + QStringLiteral(" is not available in this build yet."));
+    note->setObjectName(QStringLiteral("notAvailableNote"));
+    layout->addWidget(
+        new SectionCard(title, QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation), note));
+    layout->addStretch();
+    return page;
+}
+
+// The identity of a practice's screen: a prefix and the practice id.
+std::function<QString(const SectionContext&)> perPractice(const QString& prefix) {
+    return [prefix](const SectionContext& c) { return prefix + QString::number(c.practice); };
+}
+
+SectionScreen placeholder(const QString& prefix, const QString& title) {
+    return {perPractice(prefix), [title](const SectionContext&) { return notYet(title); }};
+}
+
+// The patient file until its own screen arrives: the file's number and the way back to the register.
+QWidget* patientFilePlaceholder(const SectionContext& c) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("patientFile"));
+    auto* layout = new QVBoxLayout(page);
+    auto* back = textButton(QStringLiteral("Patient register"), QStringLiteral("backToRegister"));
+    back->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowBack));
+    QObject::connect(back, &QPushButton::clicked, page, [done = c.backToRegister] { done(); });
+    layout->addWidget(back, 0, Qt::AlignLeft);
+    auto* note = new EmptyNote(QStringLiteral("The patient file is not available in this build yet."));
+    layout->addWidget(new SectionCard(QStringLiteral("File ") + fileNo(c.file.value_or(0)),
+                                      QApplication::style()->standardIcon(QStyle::SP_FileIcon), note));
+    layout->addStretch();
+    return page;
+}
+
+QString backupsFolder(const Store& store) {
+    return QFileInfo(store.database.path()).dir().filePath(QStringLiteral("Backups"));
+}
+
+const std::map<Section, SectionScreen>& screens() {
+    static const std::map<Section, SectionScreen> table{
+        {Section::appointments, placeholder(QString(), QStringLiteral("The diary"))},
+        {Section::coverage, placeholder(QStringLiteral("cover-"), QStringLiteral("Medical cover"))},
+        {Section::clinical, placeholder(QStringLiteral("clinical-"), QStringLiteral("Clinical follow-up"))},
+        {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},
+        {Section::finance, placeholder(QStringLiteral("finance-"), QStringLiteral("Finance"))},
+        {Section::claims, placeholder(QStringLiteral("claims-"), QStringLiteral("Medical claims"))},
+        {Section::setup, placeholder(QStringLiteral("setup-"), QStringLiteral("Practice setup"))},
+        {Section::operations,
+         {perPractice(QStringLiteral("operations-")),
+          [](const SectionContext& c) { return new OperationsStatus(c.store, c.practice, backupsFolder(c.store)); }}},
+        {Section::legacy,
+         {[](const SectionContext&) { return QStringLiteral("legacy"); },
+          [](const SectionContext&) { return new LegacyImportPreview; }}},
+    };
+    return table;
+}
+
+const SectionScreen& patientFile() {
+    static const SectionScreen screen{
+        [](const SectionContext& c) { return QStringLiteral("patient-%1-%2").arg(c.practice).arg(c.file.value_or(0)); },
+        patientFilePlaceholder};
+    return screen;
+}
+
+std::function<bool(const Store&)> holds(QLatin1String permission) {
+    return [permission](const Store& store) { return store.can(permission); };
+}
+
+}  // namespace
+
+const SectionScreen* sectionScreen(Section section, bool fileOpen) {
+    if (section == Section::patients) return fileOpen ? &patientFile() : nullptr;
+    auto it = screens().find(section);
+    return it == screens().end() ? nullptr : &it->second;
+}
+
+const std::vector<RailEntry>& railEntries() {
+    const QString frontDesk = QStringLiteral("FRONT DESK"), clinical = QStringLiteral("CLINICAL"),
+                  billing = QStringLiteral("BILLING"), admin = QStringLiteral("ADMIN");
+    static const std::vector<RailEntry> entries{
+        {Section::appointments, frontDesk, QStringLiteral("Appointments"), Glyph::calendar,
+         holds(permission::appointments)},
+        {Section::patients, frontDesk, QStringLiteral("Patients"), Glyph::person, holds(permission::patientsRead)},
+        {Section::coverage, frontDesk, QStringLiteral("Medical cover"), Glyph::shield, holds(permission::coverageRead)},
+        {Section::clinical, clinical, QStringLiteral("Clinical follow-up"), Glyph::clipboard,
+         holds(permission::clinical)},
+        {Section::disclosure, clinical, QStringLiteral("Disclosure requests"), Glyph::eye,
+         [](const Store& s) { return s.can(permission::disclosureRequest) || s.can(permission::disclosureReview); }},
+        {Section::finance, billing, QStringLiteral("Finance"), Glyph::wallet, holds(permission::finance)},
+        {Section::codes, billing, QStringLiteral("Medical aid codes"), Glyph::list, holds(permission::codes)},
+        {Section::setup, admin, QStringLiteral("Practice setup"), Glyph::gear, holds(permission::practiceManage)},
+        {Section::operations, admin, QStringLiteral("Operations status"), Glyph::gauge,
+         holds(permission::practiceManage)},
+        {Section::recovery, admin, QStringLiteral("Data recovery"), Glyph::restore, holds(permission::practiceManage)},
+        {Section::legacy, admin, QStringLiteral("Ravo migration preview"), Glyph::folder,
+         holds(permission::practiceManage)},
+    };
+    return entries;
+}
+
+}  // namespace qb

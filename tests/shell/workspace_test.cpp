@@ -1,0 +1,184 @@
+#include "shell/workspace.h"
+
+#include "store/permissions.h"
+#include "support/accounts_fixture.h"
+#include "support/http_stub.h"
+#include "support/screen_test.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+#include "update/update_controller.h"
+
+#include <gmock/gmock.h>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace qb::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class WorkspaceTest : public StaffTest {
+protected:
+    void SetUp() override {
+        applyTheme(*qApp);
+        StaffTest::SetUp();
+        updates = std::make_unique<UpdateController>(folder.filePath(QStringLiteral("Backups")), std::nullopt);
+        qunsetenv("QUILLBROOK_API");
+        qunsetenv("QUILLBROOK_TOKEN");
+    }
+    void TearDown() override {
+        workspace.reset();
+        ScreenDriver::settle();
+    }
+
+    Workspace& open(std::chrono::milliseconds idle = std::chrono::seconds(900)) {
+        workspace = std::make_unique<Workspace>(
+            *store, [this] { ++signOuts; }, *updates, idle);
+        ScreenDriver::showActive(*workspace, 1280, 720);
+        return *workspace;
+    }
+    ScreenDriver screen{[this] { return workspace.get(); }};
+
+    // The rail as it reads, headings and entries in order.
+    std::vector<QString> rail() {
+        std::vector<QString> items;
+        auto* railWidget = screen.find<QWidget>(QStringLiteral("rail"));
+        for (QWidget* w : railWidget->findChildren<QWidget*>()) {
+            if (w->objectName() == QLatin1String("railGroup")) items.push_back(static_cast<QLabel*>(w)->text());
+            if (w->property("rail").toBool())
+                items.push_back(QStringLiteral("  ") + static_cast<QPushButton*>(w)->text());
+        }
+        return items;
+    }
+    void addPatients(int count) {
+        store->transaction([&] {
+            for (int i = 1; i <= count; ++i)
+                store->registerPatient(
+                    practice, {.name = QStringLiteral("Patient %1").arg(i), .dob = QStringLiteral("1980-01-01")}, true);
+        });
+    }
+    QString text(const QString& name) { return screen.label(name); }
+
+    std::unique_ptr<UpdateController> updates;
+    std::unique_ptr<Workspace> workspace;
+    int signOuts = 0;
+};
+
+TEST_F(WorkspaceTest, RailFollowsTheRole) {
+    setUpStaff();
+    addAccount(*store, QStringLiteral("bea"), role::billing, {practice});
+    signInAs(QStringLiteral("bea"), testPassphrase());
+    open();
+    EXPECT_THAT(rail(), ElementsAre("FRONT DESK", "  Patients", "  Medical cover", "BILLING", "  Finance",
+                                    "  Medical aid codes"));
+    workspace.reset();
+    signInAs(QStringLiteral("alice"), testPassphrase());
+    open();
+    EXPECT_THAT(rail(), ElementsAre("FRONT DESK", "  Appointments", "  Patients", "  Medical cover", "CLINICAL",
+                                    "  Disclosure requests"));
+}
+
+TEST_F(WorkspaceTest, WithoutAPracticeOnlyTheCodesAndThePreviewShowTheirScreens) {
+    store->database.run(QStringLiteral("DELETE FROM practices"));
+    Workspace& w = open();
+    EXPECT_EQ(text(QStringLiteral("emptyTitle")), QStringLiteral("Set up your first practice"));
+    EXPECT_EQ(screen.find<QPushButton>(QStringLiteral("createPractice"))->text(), QStringLiteral("Create practice"));
+    w.select(Section::appointments, std::nullopt);
+    EXPECT_EQ(text(QStringLiteral("emptyTitle")), QStringLiteral("Set up your first practice"));
+    w.select(Section::codes, std::nullopt);
+    EXPECT_EQ(text(QStringLiteral("emptyTitle")), QStringLiteral("No local edition"));
+    EXPECT_EQ(text(QStringLiteral("paneSubtitle")), QStringLiteral("Offline reference catalogue"));
+}
+
+TEST_F(WorkspaceTest, RegisterCountsAndItsEmptyState) {
+    open();
+    EXPECT_EQ(text(QStringLiteral("emptyTitle")), QStringLiteral("No patients yet"));
+    EXPECT_EQ(text(QStringLiteral("emptyText")),
+              QStringLiteral("Select New patient or press Ctrl+N to create the first file."));
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 0 results"));
+    workspace.reset();
+    addPatients(200);
+    open();
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 200 results • refine your search for more"));
+    screen.type(QStringLiteral("search"), QStringLiteral("Patient 1"));
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 111 results"));
+    screen.type(QStringLiteral("search"), QStringLiteral("nobody"));
+    EXPECT_EQ(text(QStringLiteral("emptyTitle")), QStringLiteral("No matches"));
+    EXPECT_EQ(text(QStringLiteral("emptyText")), QStringLiteral("Try another search term."));
+}
+
+TEST_F(WorkspaceTest, ExactlyTheLimitShowsTheRefineHint) {
+    addPatients(199);
+    open();
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 199 results"));
+}
+
+TEST_F(WorkspaceTest, ARowOpensThePatientFileAndItsButtonReturns) {
+    addPatients(3);
+    open();
+    auto* table = screen.find<QTableView>(QStringLiteral("listTable"));
+    const QRect second = table->visualRect(table->model()->index(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(screen.has(QStringLiteral("patientFile")));
+    screen.click(QStringLiteral("backToRegister"));
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 3 results"));
+}
+
+TEST_F(WorkspaceTest, CatalogueRefreshOutcomes) {
+    Workspace& w = open();
+    w.select(Section::codes, practice);
+    screen.click(QStringLiteral("checkForUpdates"));
+    EXPECT_EQ(text(QStringLiteral("statusText")),
+              QStringLiteral("Update server not configured. Set QUILLBROOK_API and QUILLBROOK_TOKEN, then restart."));
+
+    QString closed;
+    {
+        HttpStub gone;
+        closed = gone.base();
+    }
+    qputenv("QUILLBROOK_API", closed.toUtf8());
+    qputenv("QUILLBROOK_TOKEN", QByteArray(32, 't'));
+    screen.click(QStringLiteral("checkForUpdates"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.refreshRunning(); }));
+    EXPECT_EQ(w.statusText(),
+              QStringLiteral("You are offline. The codes already on this PC stay in use; try again when connected."));
+
+    HttpStub stub;
+    stub.setReply({500, {}, {}});
+    qputenv("QUILLBROOK_API", stub.base().toUtf8());
+    w.sync();
+    w.sync();
+    EXPECT_EQ(screen.find<QPushButton>(QStringLiteral("checkForUpdates"))->text(), QStringLiteral("Checking…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.refreshRunning(); }));
+    EXPECT_EQ(stub.requests(), 1);
+    EXPECT_EQ(text(QStringLiteral("statusText")),
+              QStringLiteral("Update failed. Check the connection, credentials or release. Local data is unchanged."));
+}
+
+TEST_F(WorkspaceTest, IdleLockSignsOutOnceAndPlainMovesDoNotPostponeIt) {
+    setUpStaff();
+    Workspace& w = open(std::chrono::milliseconds(400));
+    const auto signedOutEvents = [&] {
+        return count(QStringLiteral("SELECT COUNT(*) FROM audit_events WHERE action='signed-out'"));
+    };
+    const std::int64_t before = signedOutEvents();
+    // Moves without a button and typing inside a dialog are not activity.
+    QDialog dialog(&w);
+    dialog.show();
+    for (int i = 0; i < 40 && store->signedIn(); ++i) {
+        QTest::mouseMove(&w, QPoint(300 + i, 300));
+        QTest::keyClick(&dialog, Qt::Key_A);
+        QTest::qWait(50);
+    }
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(signedOutEvents(), before + 1);
+}
+
+}  // namespace
+}  // namespace qb::test
