@@ -1,6 +1,7 @@
 #include "shell/workspace.h"
 
 #include "shell/list_pane.h"
+#include "shell/registration_dialogs.h"
 #include "store/formatters.h"
 #include "store/network/code_refresh.h"
 #include "store/permissions.h"
@@ -38,7 +39,9 @@ QString railStyle(const Theme& t) {
                "QPushButton[rail=\"true\"] { background: transparent; color: %2; text-align: left; "
                "padding: 8px 14px; margin: 1px 10px; border-radius: %3px; font-weight: %4; }"
                "QPushButton[rail=\"true\"]:hover { background: %5; }"
-               "QPushButton[rail=\"true\"]:checked { background: %6; }")
+               "QPushButton[rail=\"true\"]:checked { background: %6; }"
+               "QWidget#rail QScrollBar:vertical { background: transparent; width: 6px; }"
+               "QWidget#rail QScrollBar::handle:vertical { background: %5; }")
         .arg(t.rail.name(), t.onRail.name())
         .arg(t.radius.button)
         .arg(static_cast<int>(QFont::Medium))
@@ -102,6 +105,9 @@ Workspace::Workspace(Store& store, std::function<void()> signedOut, UpdateContro
         if (_search->isVisible()) _search->setFocus(Qt::ShortcutFocusReason);
     });
     shortcut(QKeySequence(Qt::Key_Escape), [this] { _search->clear(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        if (_section == Section::patients && _practice && _store.can(permission::patientsWrite)) registerPatient();
+    });
     qApp->installEventFilter(this);
 
     const Rows practices = _store.practices();
@@ -224,6 +230,7 @@ QWidget* Workspace::_topBar() {
     if (_store.can(permission::practiceManage)) {
         auto* add = textButton(QStringLiteral("Add practice"), QStringLiteral("addPractice"));
         add->setIcon(lineIcon(Glyph::plus, t.primary));
+        connect(add, &QPushButton::clicked, this, &Workspace::createPractice);
         layout->addWidget(add);
     }
     layout->addStretch();
@@ -285,6 +292,7 @@ ListPane* Workspace::_registerList() {
     if (_store.can(permission::patientsWrite)) {
         add = filledButton(QStringLiteral("New patient"), QStringLiteral("newPatient"));
         add->setIcon(lineIcon(Glyph::plus, theme().onPrimary));
+        connect(add, &QPushButton::clicked, this, &Workspace::registerPatient);
     }
     return new ListPane(*_search, std::move(content), add, QString());
 }
@@ -328,8 +336,9 @@ ListPane* Workspace::_codeList() {
 Workspace::Body Workspace::_sectionBody() {
     if (_section == Section::codes) return {QString(), [this] { return _codeList(); }};
     if (!_practice && _section != Section::legacy)
-        return {QStringLiteral("no-practice"), [] {
+        return {QStringLiteral("no-practice"), [this] {
                     auto* create = filledButton(QStringLiteral("Create practice"), QStringLiteral("createPractice"));
+                    connect(create, &QPushButton::clicked, this, &Workspace::createPractice);
                     return emptyState(
                         lineIcon(Glyph::building, theme().primary), QStringLiteral("Set up your first practice"),
                         QStringLiteral("Add your practice to start registering patients and booking appointments."),
@@ -382,6 +391,19 @@ void Workspace::select(Section section, std::optional<Id> practice) {
     _search->clear();
     _search->blockSignals(false);
     _redraw();
+}
+
+void Workspace::registerPatient() {
+    if (!_practice) return;
+    auto* dialog = new RegisterPatientDialog(*this, _store, *_practice);
+    connect(dialog, &QDialog::accepted, this, [this] { select(_section, _practice); });
+    dialog->open();
+}
+
+void Workspace::createPractice() {
+    auto* dialog = new CreatePracticeDialog(*this, _store);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { select(_section, dialog->practice()); });
+    dialog->open();
 }
 
 void Workspace::sync() {

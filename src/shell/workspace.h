@@ -36,6 +36,9 @@ public:
     Section section() const { return _section; }
     std::optional<Id> practice() const { return _practice; }
     QString statusText() const { return _status; }
+    // The registration dialog for the selected practice, and the create-practice dialog.
+    void registerPatient();
+    void createPractice();
     // Refreshes the code catalogue from the service the environment names.
     void sync();
     bool refreshRunning() const { return _refreshing; }

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -178,6 +179,55 @@ TEST_F(WorkspaceTest, IdleLockSignsOutOnceAndPlainMovesDoNotPostponeIt) {
     EXPECT_FALSE(store->signedIn());
     EXPECT_EQ(signOuts, 1);
     EXPECT_EQ(signedOutEvents(), before + 1);
+}
+
+TEST_F(WorkspaceTest, DuplicateRegistrationAndTheSeparateFile) {
+    store->registerPatient(practice, {.name = QStringLiteral("Thandi Dlamini"), .dob = QStringLiteral("1980-01-01")},
+                           false);
+    Workspace& w = open();
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    QDialog* dialog = screen.dialog(QStringLiteral("registerPatientDialog"));
+    ASSERT_TRUE(dialog);
+    screen.type(QStringLiteral("fullName"), QStringLiteral("thandi dlamini"), dialog);
+    screen.type(QStringLiteral("dateOfBirth"), QStringLiteral("1980-01-01"), dialog);
+    screen.click(QStringLiteral("confirm"), dialog);
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), dialog),
+              QStringLiteral("Same name and birth date as file 00001. Check before creating a separate file."));
+    auto* confirm = screen.find<QPushButton>(QStringLiteral("confirm"), dialog);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Create separate file"));
+    // Editing the birth date forgets the match; putting it back finds it again.
+    screen.type(QStringLiteral("dateOfBirth"), QStringLiteral("1980-01-02"), dialog);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Save patient"));
+    screen.type(QStringLiteral("dateOfBirth"), QStringLiteral("1980-01-01"), dialog);
+    screen.click(QStringLiteral("confirm"), dialog);
+    screen.click(QStringLiteral("confirm"), dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM patients WHERE name='thandi dlamini'")), 1);
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 2 results"));
+}
+
+TEST_F(WorkspaceTest, PracticeNamesDifferingInCaseAreRefused) {
+    store->database.run(QStringLiteral("UPDATE practices SET name='Main Clinic'"));
+    open();
+    screen.click(QStringLiteral("addPractice"));
+    QDialog* dialog = screen.dialog(QStringLiteral("createPracticeDialog"));
+    ASSERT_TRUE(dialog);
+    screen.type(QStringLiteral("practiceName"), QStringLiteral("main clinic"), dialog);
+    screen.click(QStringLiteral("confirm"), dialog);
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), dialog),
+              QStringLiteral("Check for an existing practice with this name."));
+    screen.type(QStringLiteral("practiceName"), QStringLiteral("Bay Clinic"), dialog);
+    screen.click(QStringLiteral("confirm"), dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(screen.find<QComboBox>(QStringLiteral("practiceSelector"))->currentText(), QStringLiteral("Bay Clinic"));
+}
+
+TEST_F(WorkspaceTest, CtrlNRegistersOnlyInThePatientsSection) {
+    Workspace& w = open();
+    w.select(Section::appointments, practice);
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    ScreenDriver::settle();
+    EXPECT_EQ(w.findChild<QDialog*>(QStringLiteral("registerPatientDialog")), nullptr);
 }
 
 }  // namespace
