@@ -1,5 +1,6 @@
 #include "shell/workspace_sections.h"
 
+#include "clinical/screens/diary.h"
 #include "shell/legacy_preview.h"
 #include "shell/operations_status.h"
 #include "store/formatters.h"
@@ -63,7 +64,8 @@ QString backupsFolder(const Store& store) {
 
 const std::map<Section, SectionScreen>& screens() {
     static const std::map<Section, SectionScreen> table{
-        {Section::appointments, placeholder(QString(), QStringLiteral("The diary"))},
+        {Section::appointments,
+         {perPractice(QString()), [](const SectionContext& c) { return new Diary(c.store, c.practice, {}); }}},
         {Section::coverage, placeholder(QStringLiteral("cover-"), QStringLiteral("Medical cover"))},
         {Section::clinical, placeholder(QStringLiteral("clinical-"), QStringLiteral("Clinical follow-up"))},
         {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},

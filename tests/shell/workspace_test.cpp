@@ -225,6 +225,8 @@ TEST_F(WorkspaceTest, PracticeNamesDifferingInCaseAreRefused) {
 TEST_F(WorkspaceTest, CtrlNRegistersOnlyInThePatientsSection) {
     Workspace& w = open();
     w.select(Section::appointments, practice);
+    // The section table builds the practice's diary.
+    EXPECT_TRUE(screen.has(QStringLiteral("Diary")));
     QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
     ScreenDriver::settle();
     EXPECT_EQ(w.findChild<QDialog*>(QStringLiteral("registerPatientDialog")), nullptr);
