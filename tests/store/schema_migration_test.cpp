@@ -70,6 +70,26 @@ TEST_F(OlderDatabaseTest, AppointmentsRebuildKeepsIdsAndTheEncountersThatPointAt
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM encounters WHERE walk_in_key IS NULL")).integer(), 1);
 }
 
+TEST_F(OlderDatabaseTest, AppointmentsRebuildKeepsTheTypeAndSeriesColumnsAnOlderTableAlreadyHas) {
+    prepare(kPracticeAndPatient + QStringLiteral(R"sql(
+CREATE TABLE appointments(id INTEGER PRIMARY KEY, practice INTEGER NOT NULL, file INTEGER NOT NULL, day TEXT NOT NULL,
+  start INTEGER NOT NULL, finish INTEGER NOT NULL, practitioner TEXT NOT NULL, room TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'Booked' CHECK(status IN ('Booked','Arrived','Cancelled','Completed')),
+  appointment_type TEXT NOT NULL DEFAULT '', series_id INTEGER, series_conflict INTEGER NOT NULL DEFAULT 0,
+  FOREIGN KEY(practice,file) REFERENCES patients(practice,file));
+INSERT INTO appointments VALUES(4,1,1,'2024-02-01',480,510,'Dr A','Room 1','Booked','Follow-up',17,1);
+)sql"));
+    open();
+
+    const Row row =
+        rows(QStringLiteral("SELECT id,room,appointment_type,series_id,series_conflict FROM appointments")).at(0);
+    EXPECT_EQ(row.integer(QStringLiteral("id")), 4);
+    EXPECT_EQ(row.text(QStringLiteral("room")), QStringLiteral("Room 1"));
+    EXPECT_EQ(row.text(QStringLiteral("appointment_type")), QStringLiteral("Follow-up"));
+    EXPECT_EQ(row.integer(QStringLiteral("series_id")), 17);
+    EXPECT_EQ(row.integer(QStringLiteral("series_conflict")), 1);
+}
+
 TEST_F(OlderDatabaseTest, EncountersThatGainTheWalkInKeyHoldItUniqueWithinTheirPractice) {
     prepare(kPracticeAndPatient + kDiaryWithoutNoShow +
             QStringLiteral("INSERT INTO practices VALUES(2,'Beta');"

@@ -16,13 +16,12 @@ void rebuildAppointmentsWhenNeeded(Database& db) {
     const QString stored = storedDefinition(db, QStringLiteral("appointments"));
     if (stored.contains(QLatin1String("'NoShow'")) && stored.contains(QLatin1String("'Completed'"))) return;
     const QStringList existing = columnNames(db, QStringLiteral("appointments"));
-    QStringList copied;
-    for (const char* column :
-         {"id", "practice", "file", "day", "start", "finish", "practitioner", "room", "branch_id", "practitioner_id",
-          "room_id", "branch_name", "practitioner_registration", "practitioner_pcns", "practitioner_group", "status"})
-        if (existing.contains(QLatin1String(column))) copied << QLatin1String(column);
     inMigrationTransaction(db, [&] {
         db.exec(newTableSql("appointments", "appointments_diary"));
+        // Every column both shapes have keeps its values, those added by later steps among them.
+        QStringList copied;
+        for (const QString& column : columnNames(db, QStringLiteral("appointments_diary")))
+            if (existing.contains(column)) copied << quote(column);
         db.exec(QStringLiteral("INSERT INTO appointments_diary(%1) SELECT %1 FROM appointments")
                     .arg(copied.join(QLatin1Char(','))));
         db.exec(QStringLiteral("DROP TABLE appointments"));
