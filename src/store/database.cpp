@@ -313,7 +313,6 @@ bool PageCopy::step() {
     if (!_backup) return true;
     // A pause about as long in all as a statement waits for a busy file.
     constexpr int pauseMs = 10;
-    constexpr int mostWaitMs = 3000;
     const int rc = sqlite3_backup_step(_backup, _pagesPerStep);
     const int primary = rc & 0xff;
     _pageCount = sqlite3_backup_pagecount(_backup);
@@ -322,7 +321,7 @@ bool PageCopy::step() {
         _waitedMs = 0;
         return false;
     }
-    if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && _waitedMs < mostWaitMs) {
+    if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && _waitedMs < kBusyWaitMillis) {
         sqlite3_sleep(pauseMs);
         _waitedMs += pauseMs;
         return false;

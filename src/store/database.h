@@ -16,6 +16,9 @@ struct sqlite3_stmt;
 
 namespace qb {
 
+// How long a statement waits for a file that another connection holds before it fails as busy.
+inline constexpr int kBusyWaitMillis = 3000;
+
 // One SQL value: null, integer, real, text or blob.
 class Value {
 public:

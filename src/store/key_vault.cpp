@@ -107,11 +107,15 @@ Database KeyVault::openEncrypted(const QString& databasePath, const QString& key
 void KeyVault::applyKey(Database& database, const QString& key) {
     requireKeyText(key);
     database.exec(QStringLiteral("PRAGMA hexkey='%1'").arg(key));
-    // The key is first used when this reads the file.
+    // Set before the key is proven, so a file another connection holds is waited for, not taken for another key.
+    database.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kBusyWaitMillis));
+    // The key is first used when this reads the file. Only "file is not a database" means another key; a busy,
+    // unreadable, full or damaged file is a failure that no recovery code could mend.
     try {
         database.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-    } catch (const DatabaseError&) {
-        throw WrongKey();
+    } catch (const DatabaseError& error) {
+        if (error.primaryCode() == SQLITE_NOTADB) throw WrongKey();
+        throw;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/auth_gate.h"
 #include "shell/key_recovery.h"
 #include "store/key_vault.h"
+#include "support/failing_files.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -118,6 +119,62 @@ TEST_F(Startup, EveryOtherFailureShowsOnlyTheFailureSentence) {
         ASSERT_EQ(texts.size(), 1);
         EXPECT_EQ(texts.first()->text(), kFailure);
         delete screen;
+    }
+}
+
+TEST_F(Startup, ABusyUnreadableFullOrDamagedDatabaseShowsTheFailureSentenceAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        // Spoils the data and returns what undoes it, run once the start is over.
+        std::function<std::function<void()>()> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"held by another connection",
+         [this] {
+             auto holder =
+                 std::make_shared<Database>(KeyVault::openEncrypted(databasePath(), *KeyVault::load(keyPath())));
+             holder->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"));
+             return [holder] { holder->close(); };
+         }},
+        {"a log that cannot be opened",
+         [this] {
+             QDir().mkpath(databasePath() + QStringLiteral("-wal"));
+             return [] {};
+         }},
+        {"a read error",
+         [] { return [guard = std::make_shared<test::FailingFiles>(test::FailingFiles::Fault::ReadFails)] {}; }},
+        {"a full disk",
+         [] { return [guard = std::make_shared<test::FailingFiles>(test::FailingFiles::Fault::DiskFull)] {}; }},
+        {"a file cut short",
+         [this] {
+             QFile file(databasePath());
+             file.open(QIODevice::ReadWrite);
+             file.resize(2 * 4096);
+             return [] {};
+         }},
+        {"a damaged page",
+         [this] {
+             QFile file(databasePath());
+             file.open(QIODevice::ReadWrite);
+             file.seek(4096 + 100);
+             file.write(QByteArray(64, '\x55'));
+             return [] {};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        makeEncryptedDatabase();
+        std::function<void()> undo = c.spoil();
+        const QByteArray key = read(keyPath());
+        const QByteArray data = read(databasePath());
+        QWidget* screen = show(base.path());
+        EXPECT_EQ(screen->objectName(), "FailureScreen");
+        EXPECT_EQ(screen->findChild<QLabel*>()->text(), kFailure);
+        delete screen;
+        EXPECT_EQ(read(keyPath()), key);
+        EXPECT_EQ(read(databasePath()), data);
+        undo();
     }
 }
 

@@ -7,7 +7,7 @@ namespace qb {
 using namespace schema;
 
 void Store::_runSchemaSequence() {
-    database.exec(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA busy_timeout=3000;"));
+    database.exec(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA busy_timeout=%1;").arg(kBusyWaitMillis));
     // Decrypting pages is the main cost of a read: keep the working set in the page cache.
     database.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     _enableWriteAheadLog();
