@@ -15,6 +15,8 @@ const QString kUserAccount = QStringLiteral("user-account");
 constexpr int kFailureLimit = 5;
 constexpr std::int64_t kLockOutWindowMicros = 900LL * 1000 * 1000;
 
+const QString kTooManyWrongPassphrases =
+    QStringLiteral("Too many wrong passphrases for this account. Wait 15 minutes and try again.");
 const QString kRepeatedPattern =
     QStringLiteral("Choose a passphrase that is not your username and is not a repeated pattern.");
 
@@ -39,13 +41,17 @@ void Store::_checkPassphrase(const QString& name, const QString& passphrase) {
 }
 
 bool Store::_passwordMatches(const std::optional<Row>& account, const QString& passphrase) {
+    const auto current = static_cast<std::uint64_t>(options.passphraseIterations);
     if (!account) {
-        pbkdf2Sha256(passphrase, _decoySalt(), static_cast<std::uint64_t>(options.passphraseIterations));
+        pbkdf2Sha256(passphrase, _decoySalt(), current);
         return false;
     }
-    const bool matches = secretMatches(passphrase, account->text(QStringLiteral("salt")),
-                                       account->integer(QStringLiteral("password_iterations")),
+    const std::int64_t stored = account->integer(QStringLiteral("password_iterations"));
+    const bool matches = secretMatches(passphrase, account->text(QStringLiteral("salt")), stored,
                                        account->text(QStringLiteral("password_hash")));
+    // An account still at an older work factor must not answer sooner than any other.
+    if (stored >= 0 && static_cast<std::uint64_t>(stored) < current)
+        pbkdf2Sha256(passphrase, _decoySalt(), current - static_cast<std::uint64_t>(stored));
     return matches && !passphrase.isEmpty();
 }
 
@@ -70,6 +76,28 @@ std::int64_t Store::_recentSignInFailures(const QString& name) {
         .integer();
 }
 
+bool Store::_recordPassphraseTry(const QString& name, bool matches, const std::function<void()>& onSuccess) {
+    // The limit is checked again, and the try recorded, under the write lock: parallel tries cannot pass five.
+    return transaction([&] {
+        if (_recentSignInFailures(name) >= kFailureLimit) return false;
+        database.run(QStringLiteral("INSERT INTO auth_attempts(username,attempted_at,succeeded) VALUES(?,?,?)"),
+                     {name, utcNow(), matches});
+        if (matches && onSuccess) onSuccess();
+        return true;
+    });
+}
+
+void Store::_requireSignedInPassphrase(const QString& passphrase, const QString& wrongSentence) {
+    const std::optional<Row> account =
+        database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {userId()});
+    const QString name = account ? account->text(QStringLiteral("username")) : QString();
+    if (_recentSignInFailures(name) >= kFailureLimit) throw UserError(kTooManyWrongPassphrases);
+    if (_passwordMatches(account, passphrase)) return;
+    // The recovery code and a new passphrase guard as much as a sign-in does, so wrong tries count alike.
+    if (!_recordPassphraseTry(name, false)) throw UserError(kTooManyWrongPassphrases);
+    throw UserError(wrongSentence);
+}
+
 bool Store::signIn(const QString& name, const QString& passphrase) {
     _accountsExist = accountCount() > 0;
     const QString typed = name.trimmed();
@@ -77,10 +105,7 @@ bool Store::signIn(const QString& name, const QString& passphrase) {
     const std::optional<Row> account = database.one(
         QStringLiteral("SELECT * FROM user_accounts WHERE username=? COLLATE NOCASE AND active=1"), {typed});
     const bool matches = _passwordMatches(account, passphrase);
-    transaction([&] {
-        database.run(QStringLiteral("INSERT INTO auth_attempts(username,attempted_at,succeeded) VALUES(?,?,?)"),
-                     {typed, utcNow(), matches});
-        if (!matches) return;
+    const bool recorded = _recordPassphraseTry(typed, matches, [&] {
         if (account->integer(QStringLiteral("password_iterations")) < options.passphraseIterations) {
             // Older hashes are strengthened in place; the passphrase and its change time stay as they are.
             const SecretHash secret = hashSecret(passphrase, options.passphraseIterations);
@@ -92,7 +117,7 @@ bool Store::signIn(const QString& name, const QString& passphrase) {
         _auditAs(account->text(QStringLiteral("username")), QStringLiteral("signed-in"), kUserAccount,
                  account->value(QStringLiteral("id")));
     });
-    if (!matches) return false;
+    if (!recorded || !matches) return false;
     _setSignedIn(account->integer(QStringLiteral("id")), account->text(QStringLiteral("username")),
                  account->text(QStringLiteral("role")));
     return true;
@@ -142,10 +167,9 @@ void Store::setupFirstAdministrator(const QString& name, const QString& passphra
 void Store::changeOwnPassword(const QString& current, const QString& replacement) {
     if (!signedIn()) throw UserError(QStringLiteral("Sign in before changing your passphrase."));
     const Id own = _session->userId;
-    const std::optional<Row> account = database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {own});
-    if (!_passwordMatches(account, current)) throw UserError(QStringLiteral("Your current passphrase is incorrect."));
+    _requireSignedInPassphrase(current, QStringLiteral("Your current passphrase is incorrect."));
     if (replacement == current) throw UserError(QStringLiteral("Choose a passphrase you have not just used."));
-    _checkPassphrase(account->text(QStringLiteral("username")), replacement);
+    _checkPassphrase(*username(), replacement);
     transaction([&] {
         _storePassword(own, replacement);
         _audit(std::nullopt, QStringLiteral("changed-passphrase"), kUserAccount, own);
@@ -222,11 +246,7 @@ void Store::resetLocalUserPassword(Id account, const QString& passphrase) {
 
 QString Store::revealRecoveryKey(const QString& passphrase) {
     requirePermission(QStringLiteral("practice.manage"));
-    if (_accountsExist) {
-        const std::optional<Row> account =
-            database.one(QStringLiteral("SELECT * FROM user_accounts WHERE id=?"), {userId()});
-        if (!_passwordMatches(account, passphrase)) throw UserError(QStringLiteral("Your passphrase is incorrect."));
-    }
+    if (_accountsExist) _requireSignedInPassphrase(passphrase, QStringLiteral("Your passphrase is incorrect."));
     transaction([&] { _audit(std::nullopt, QStringLiteral("revealed"), QStringLiteral("recovery-key"), userId()); });
     return KeyVault::recoveryCode(databaseKey);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -202,6 +203,11 @@ private:
     bool _passwordMatches(const std::optional<Row>& account, const QString& passphrase);
     void _storePassword(Id account, const QString& passphrase, bool temporary = false);
     static const QByteArray& _decoySalt();
+    // Records one passphrase try unless the name is locked out, then runs onSuccess for a match, all in one
+    // transaction; false when the name was locked out and nothing was written.
+    bool _recordPassphraseTry(const QString& name, bool matches, const std::function<void()>& onSuccess = {});
+    // Raises the sentence for a wrong passphrase of the signed-in account, counted as a failed try of its name.
+    void _requireSignedInPassphrase(const QString& passphrase, const QString& wrongSentence);
     // Appends an audit event under another actor's name without signing that actor in.
     void _auditAs(const QString& actorName, const QString& action, const QString& entity, const Value& entityId,
                   std::optional<Id> practice = std::nullopt);

@@ -6,6 +6,8 @@
 #include "support/test_clock.h"
 
 #include <gmock/gmock.h>
+#include <latch>
+#include <thread>
 
 using namespace qb;
 using namespace qb::test;
@@ -325,7 +327,7 @@ TEST_F(AccountsTest, OwnPassphraseChange) {
 
     expectUserError([&] { store->changeOwnPassword("not my passphrase", "a new passphrase"); },
                     "Your current passphrase is incorrect.");
-    EXPECT_EQ(attempts(), attemptsBefore);
+    EXPECT_EQ(attempts(), attemptsBefore + 1);
     expectUserError([&] { store->changeOwnPassword("temporary passphrase", "temporary passphrase"); },
                     "Choose a passphrase you have not just used.");
     expectUserError([&] { store->changeOwnPassword("temporary passphrase", "ALICE"); },
@@ -349,7 +351,7 @@ TEST_F(AccountsTest, RecoveryCodeIsRevealedOnlyWithThePassphrase) {
 
     setUpStaff();
     expectUserError([&] { store->revealRecoveryKey(testPassphrase()); }, "Your passphrase is incorrect.");
-    EXPECT_EQ(attempts(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM auth_attempts WHERE username='admin' AND succeeded=0")), 1);
     EXPECT_EQ(store->revealRecoveryKey(adminPassphrase()), code);
     const Row event = lastEvent();
     EXPECT_EQ(event.text("action"), "revealed");
@@ -426,6 +428,42 @@ TEST_F(AccountsWorkFactorTest, OlderHashesAreUpgradedAtSignInKeepingTheChangeTim
     EXPECT_EQ(after.integer("must_change_password"), 0);
     store->signOut();
     EXPECT_TRUE(store->signIn("legacy", adminPassphrase()));
+}
+
+TEST_F(AccountsTest, WrongPassphrasesWhileSignedInLockTheAccountLikeSignIn) {
+    setUpStaff();
+    const QString locked =
+        QStringLiteral("Too many wrong passphrases for this account. Wait 15 minutes and try again.");
+    const auto attemptsBefore = attempts();
+    for (int i = 0; i < 4; ++i)
+        expectUserError([&] { store->revealRecoveryKey(testPassphrase()); }, "Your passphrase is incorrect.");
+    expectUserError([&] { store->changeOwnPassword(testPassphrase(), "another passphrase"); },
+                    "Your current passphrase is incorrect.");
+    // The right passphrase no longer helps, neither here nor at the gate.
+    expectUserError([&] { store->revealRecoveryKey(adminPassphrase()); }, locked);
+    expectUserError([&] { store->changeOwnPassword(adminPassphrase(), "another passphrase"); }, locked);
+    EXPECT_EQ(events("revealed"), 0);
+    store->signOut();
+    EXPECT_FALSE(store->signIn("admin", adminPassphrase()));
+    EXPECT_EQ(attempts(), attemptsBefore + 5);
+}
+
+TEST_F(AccountsTest, ParallelWrongSignInsRecordNoMoreThanTheLimit) {
+    setUpStaff();
+    constexpr int kTries = 10;
+    // One connection per try, as ten programs on the same data would have.
+    std::vector<std::unique_ptr<Store>> stores;
+    for (int i = 0; i < kTries; ++i) stores.push_back(openTestStore(databasePath()));
+    std::latch ready(kTries);
+    std::vector<std::thread> tries;
+    for (auto& other : stores)
+        tries.emplace_back([&ready, &other] {
+            ready.arrive_and_wait();
+            EXPECT_FALSE(other->signIn("alice", "wrong passphrase here"));
+        });
+    for (std::thread& t : tries) t.join();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM auth_attempts WHERE username='alice'")), 5);
+    EXPECT_FALSE(store->signIn("alice", testPassphrase()));
 }
 
 }  // namespace
