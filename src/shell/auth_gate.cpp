@@ -300,12 +300,17 @@ FlowLayout* AuthGate::_rememberedChips() {
 
 void AuthGate::_loadRemembered() {
     std::vector<RememberedSignIn> live;
-    std::vector<RememberedSignIn> stale;
-    for (const RememberedSignIn& entry : _devices.read())
-        (_store.rememberedUsername(entry.token) ? live : stale).push_back(entry);
+    std::vector<QString> stale;
+    for (const RememberedSignIn& entry : _devices.read()) {
+        if (_store.rememberedUsername(entry.token))
+            live.push_back(entry);
+        else
+            stale.push_back(entry.username);
+    }
     _remembered = std::move(live);
     _selected = _remembered.empty() ? std::nullopt : std::optional<std::size_t>(0);
-    for (const RememberedSignIn& entry : stale) _devices.forget(entry.username);
+    // One rewrite of the file for every entry dropped, however many there are.
+    if (!stale.empty()) _devices.forget(stale);
 }
 
 void AuthGate::submit() {

@@ -5,7 +5,6 @@
 #include "store/key_vault.h"
 #include "store/platform_services.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,13 +16,18 @@ namespace qb {
 namespace {
 
 const QString kHeader = QStringLiteral("quillbrook-device-v1\n");
+// Far above the list of any workstation, so a link to an endless device or a huge file is refused unread.
+constexpr qsizetype kMostFileBytes = 16 * 1024 * 1024;
 
 bool sameName(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
 
-std::vector<RememberedSignIn> othersThan(const std::vector<RememberedSignIn>& entries, const QString& username) {
+std::vector<RememberedSignIn> othersThan(const std::vector<RememberedSignIn>& entries,
+                                         const std::vector<QString>& usernames) {
     std::vector<RememberedSignIn> others;
     for (const RememberedSignIn& entry : entries)
-        if (!sameName(entry.username, username)) others.push_back(entry);
+        if (std::none_of(usernames.begin(), usernames.end(),
+                         [&](const QString& name) { return sameName(entry.username, name); }))
+            others.push_back(entry);
     return others;
 }
 
@@ -44,13 +48,14 @@ std::vector<RememberedSignIn> parse(const QByteArray& json) {
 }  // namespace
 
 std::vector<RememberedSignIn> DeviceMemory::read() const {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return {};
     QByteArray plain;
     try {
-        plain = KeyVault::_unprotect(file.readAll());
+        const std::optional<QByteArray> sealed = readSmallFile(path, kMostFileBytes);
+        if (!sealed) return {};
+        plain = KeyVault::_unprotect(*sealed);
     } catch (const Error&) {
-        // Refused by the protection service, or the service itself unavailable: the gate offers the passphrase.
+        // Not a file of ours, refused by the protection service, or the service itself unavailable: the gate offers
+        // the passphrase.
         return {};
     }
     // A byte-order mark is kept, so that text does not start with the header.
@@ -74,12 +79,14 @@ void DeviceMemory::_write(const std::vector<RememberedSignIn>& entries) {
 
 void DeviceMemory::remember(const QString& username, const QString& token) {
     std::vector<RememberedSignIn> entries{{token, username}};
-    const std::vector<RememberedSignIn> others = othersThan(read(), username);
+    const std::vector<RememberedSignIn> others = othersThan(read(), {username});
     entries.insert(entries.end(), others.begin(), others.end());
     _write(entries);
 }
 
-void DeviceMemory::forget(const QString& username) { _write(othersThan(read(), username)); }
+void DeviceMemory::forget(const QString& username) { forget(std::vector<QString>{username}); }
+
+void DeviceMemory::forget(const std::vector<QString>& usernames) { _write(othersThan(read(), usernames)); }
 
 void DeviceMemory::touch(const QString& username) {
     const std::vector<RememberedSignIn> current = read();

@@ -16,6 +16,7 @@ struct RememberedSignIn {
 class DeviceMemory {
 public:
     explicit DeviceMemory(QString path) : path(std::move(path)) {}
+    virtual ~DeviceMemory() = default;
 
     const QString path;
 
@@ -25,10 +26,12 @@ public:
     void remember(const QString& username, const QString& token);
     // Rewrites the file even when nothing was removed.
     void forget(const QString& username);
+    // Drops the entries of every name given with one rewrite of the file.
+    void forget(const std::vector<QString>& usernames);
     // Moves the user's entry to the front; writes nothing when there is none.
     void touch(const QString& username);
-    // Replaces the file atomically; raises FileSystemError.
-    void _write(const std::vector<RememberedSignIn>& entries);
+    // Replaces the file atomically; raises FileSystemError. Virtual so that tests can count the rewrites.
+    virtual void _write(const std::vector<RememberedSignIn>& entries);
 };
 
 }  // namespace qb

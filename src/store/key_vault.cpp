@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kKeyBytes = 32;
 constexpr int kKeyDigits = 2 * kKeyBytes;
+// Far above any protected 32-byte key, so a link to an endless device or a huge file is refused unread.
+constexpr qsizetype kMostKeyFileBytes = 64 * 1024;
 
 bool isLowerHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
 
@@ -82,15 +84,20 @@ void KeyVault::save(const QString& keyPath, const QString& key) {
     writeFileAtomically(keyPath, _protect(keyBytes(key)));
 }
 
+QString KeyVault::createExclusively(const QString& keyPath) {
+    const QString key = QString::fromLatin1(secureRandom(kKeyBytes).toHex());
+    requireKeyText(key);
+    if (writeFileExclusively(keyPath, _protect(keyBytes(key)))) return key;
+    // Another start wrote its key first: that one, and only that one, opens the data it creates.
+    const std::optional<QString> theirs = load(keyPath);
+    if (!theirs) throw FileSystemError(QStringLiteral("The database key file could not be read."), keyPath);
+    return *theirs;
+}
+
 std::optional<QString> KeyVault::load(const QString& keyPath) {
-    if (!QFileInfo::exists(keyPath)) return std::nullopt;
-    QFile file(keyPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("The database key file could not be read."), keyPath);
-    const QByteArray sealed = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("The database key file could not be read."), keyPath);
-    const QByteArray raw = _unprotect(sealed);
+    const std::optional<QByteArray> sealed = readSmallFile(keyPath, kMostKeyFileBytes);
+    if (!sealed) return std::nullopt;
+    const QByteArray raw = _unprotect(*sealed);
     if (raw.size() != kKeyBytes) throw UserError(QStringLiteral("The database key file is damaged."));
     return QString::fromLatin1(raw.toHex());
 }
@@ -120,14 +127,8 @@ void KeyVault::applyKey(Database& database, const QString& key) {
 }
 
 bool KeyVault::isPlaintextDatabase(const QString& databasePath) {
-    if (!QFileInfo::exists(databasePath)) return false;
-    QFile file(databasePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("The database file could not be read."), databasePath);
-    const QByteArray head = file.read(16);
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("The database file could not be read."), databasePath);
-    return head.size() >= 16 && head.startsWith("SQLite format 3");
+    const std::optional<QByteArray> head = readFileStart(databasePath, 16);
+    return head && head->size() >= 16 && head->startsWith("SQLite format 3");
 }
 
 // SQLCipher cannot rekey a plain file, so the data is exported into an encrypted copy beside it, the copy is

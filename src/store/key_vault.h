@@ -16,9 +16,13 @@ public:
 
     // Makes a random key, saves it to the key file and returns it.
     static QString create(const QString& keyPath);
-    // Protects the key and replaces the key file atomically through "<name>.tmp".
+    // Makes a random key and writes the key file only when there is none, so an existing key is never replaced;
+    // when another start wrote one first, returns the key in that file.
+    static QString createExclusively(const QString& keyPath);
+    // Protects the key and replaces the key file atomically through a temporary file of its own.
     static void save(const QString& keyPath, const QString& key);
-    // The key in the file, or nothing when there is no key file.
+    // The key in the file, or nothing when there is no key file. Raises FileSystemError for what cannot be a key
+    // file (a folder, a device, a pipe, a file far too long), without blocking on it.
     static std::optional<QString> load(const QString& keyPath);
 
     // Opens the database keyed, encrypting a plain database in place first. Raises WrongKey, closing the

@@ -13,6 +13,16 @@ namespace {
 // The platform layer takes UTF-8 paths on every system; QFile::encodeName would give the ANSI code page on Windows.
 std::string platformPath(const QString& path) { return path.toStdString(); }
 
+// Runs a file operation of the platform layer, its failure raised as a FileSystemError naming the path.
+template <class Operation>
+auto onPlatform(const QString& path, Operation&& operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const platform::PlatformError& error) {
+        throw FileSystemError(QString::fromUtf8(error.what()), path);
+    }
+}
+
 }  // namespace
 
 platform::Bytes toPlatformBytes(const QByteArray& data) { return platform::Bytes(data.begin(), data.end()); }
@@ -33,20 +43,32 @@ QByteArray secureRandom(int count) {
     }
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& data) {
-    try {
-        platform::writeFileAtomically(platformPath(path), toPlatformBytes(data));
-    } catch (const platform::PlatformError& error) {
-        throw FileSystemError(QString::fromUtf8(error.what()), path);
-    }
+std::optional<QByteArray> readSmallFile(const QString& path, qsizetype maxBytes) {
+    return onPlatform(path, [&] {
+        auto bytes = platform::readSmallFile(platformPath(path), static_cast<std::size_t>(maxBytes));
+        return bytes ? std::optional<QByteArray>(fromPlatformBytes(*bytes)) : std::nullopt;
+    });
 }
 
+std::optional<QByteArray> readFileStart(const QString& path, qsizetype count) {
+    return onPlatform(path, [&] {
+        auto bytes = platform::readFileStart(platformPath(path), static_cast<std::size_t>(count));
+        return bytes ? std::optional<QByteArray>(fromPlatformBytes(*bytes)) : std::nullopt;
+    });
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& data) {
+    onPlatform(path, [&] { platform::writeFileAtomically(platformPath(path), toPlatformBytes(data)); });
+}
+
+bool writeFileExclusively(const QString& path, const QByteArray& data) {
+    return onPlatform(path, [&] { return platform::writeFileExclusively(platformPath(path), toPlatformBytes(data)); });
+}
+
+void removeStaleTemporaries(const QString& path) { platform::removeStaleTemporaries(platformPath(path)); }
+
 void moveFileDurably(const QString& from, const QString& target) {
-    try {
-        platform::moveFileDurably(platformPath(from), platformPath(target));
-    } catch (const platform::PlatformError& error) {
-        throw FileSystemError(QString::fromUtf8(error.what()), target);
-    }
+    onPlatform(target, [&] { platform::moveFileDurably(platformPath(from), platformPath(target)); });
 }
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The platform layer's services in Qt types, their failures raised as the system's own error kinds.
 namespace qb {
@@ -17,8 +18,18 @@ QString dataFolderUnder(const QString& base);
 // Bytes from the secure random generator; raises InternalError when it fails.
 QByteArray secureRandom(int count);
 
-// Replaces the file atomically through "<path>.tmp"; raises FileSystemError naming the path.
+// The whole of a regular file of at most maxBytes, or nothing when there is none. Anything else, and a longer
+// file, is refused with FileSystemError naming the path, without blocking on it.
+std::optional<QByteArray> readSmallFile(const QString& path, qsizetype maxBytes);
+// The first count bytes of a regular file, or nothing when there is none; refuses as readSmallFile does.
+std::optional<QByteArray> readFileStart(const QString& path, qsizetype count);
+
+// Replaces the file atomically through a temporary file of its own; raises FileSystemError naming the path.
 void writeFileAtomically(const QString& path, const QByteArray& data);
+// Writes the file only when there is none yet; false, with nothing changed, when there is.
+bool writeFileExclusively(const QString& path, const QByteArray& data);
+// Removes temporary files that interrupted writes of the path left; only while no other writer can run.
+void removeStaleTemporaries(const QString& path);
 // Moves a finished file onto the target durably; raises FileSystemError naming the target.
 void moveFileDurably(const QString& from, const QString& target);
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace qb::platform {
 namespace {
@@ -41,8 +44,11 @@ TEST_F(DataProtection, RoundTripsUnderTheUsersMasterKey) {
     EXPECT_EQ(mode(userA()), 0700u);
     EXPECT_EQ(mode(userA() / "master.key"), 0600u);
     EXPECT_EQ(std::filesystem::file_size(userA() / "master.key"), 32u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(userA()), std::filesystem::directory_iterator()), 1)
-        << "only the master key, no temporary file beside it";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(userA())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"master.key", "master.lock"}))
+        << "only the master key and its folder's lock, no temporary file beside them";
     auto again = protectData(secret, entropy);
     ASSERT_TRUE(again);
     EXPECT_NE(*again, *blob);
@@ -102,6 +108,30 @@ TEST_F(DataProtection, RefusesWithoutAUsableMasterKey) {
     protection.use(userB());
     EXPECT_EQ(protectData(secret, entropy), std::nullopt);
     EXPECT_EQ(std::filesystem::file_size(userB() / "master.key"), 31u);
+}
+
+TEST_F(DataProtection, APipeADeviceOrAHugeFileAtTheMasterKeyIsRefusedWithoutBlocking) {
+    const Bytes blob = *protectData(secret, entropy);
+    const auto key = userA() / "master.key";
+    std::filesystem::remove(key);
+    ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0);
+    EXPECT_EQ(unprotectData(blob, entropy), std::nullopt);
+    EXPECT_EQ(protectData(secret, entropy), std::nullopt);
+    std::filesystem::remove(key);
+    std::ofstream(key).close();
+    std::filesystem::resize_file(key, 1ULL << 30);
+    EXPECT_EQ(unprotectData(blob, entropy), std::nullopt);
+    EXPECT_EQ(protectData(secret, entropy), std::nullopt);
+}
+
+TEST_F(DataProtection, TemporaryFilesOfAnInterruptedCreationGoAtTheNextUse) {
+    std::filesystem::create_directory(userB(), folder.path());
+    std::filesystem::permissions(userB(), std::filesystem::perms::owner_all);
+    std::ofstream(userB() / "master.key.Xy12Ab") << "cut short";
+    protection.use(userB());
+    ASSERT_TRUE(protectData(secret, entropy));
+    EXPECT_FALSE(std::filesystem::exists(userB() / "master.key.Xy12Ab"));
+    EXPECT_EQ(std::filesystem::file_size(userB() / "master.key"), 32u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "store/key_vault.h"
 #include "store/permissions.h"
 #include "support/accounts_fixture.h"
+#include "support/counting_device_memory.h"
 #include "support/screen_test.h"
 #include "support/test_clock.h"
 #include "ui/choice_chip.h"
@@ -490,6 +491,23 @@ TEST_F(AuthGateTest, RevokedTokensAreDroppedWhenTheGateStarts) {
     EXPECT_TRUE(rememberedNames().isEmpty());
 }
 
+TEST_F(AuthGateTest, ThousandsOfStaleEntriesAreDroppedWithOneRewrite) {
+    setUpStaff();
+    const QString token = rememberAs(QStringLiteral("alice"), testPassphrase(), kAlicePin);
+    std::vector<RememberedSignIn> entries{{token, QStringLiteral("alice")}};
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back({QStringLiteral("revoked-%1").arg(i), QStringLiteral("former-%1").arg(i)});
+    devices->_write(entries);
+    auto counting = std::make_unique<CountingDeviceMemory>(devices->path);
+    CountingDeviceMemory& file = *counting;
+    devices = std::move(counting);
+
+    EXPECT_EQ(title(), QStringLiteral("Welcome back, alice"));
+    EXPECT_EQ(file.writes, 1);
+    const std::vector<RememberedSignIn> kept{{token, QStringLiteral("alice")}};
+    EXPECT_EQ(file.read(), kept);
+}
+
 TEST_F(AuthGateTest, RecoveryKeyResetsAnAdministratorPassphraseAtTheGate) {
     setUpStaff();
     store->signOut();
@@ -536,8 +554,8 @@ TEST_F(AuthGateTest, RecoveryKeyResetsAnAdministratorPassphraseAtTheGate) {
 TEST_F(AuthGateTest, FailedDeviceFileWriteAfterAPinRevokesTheTokenAndStillOpensTheWorkspace) {
     setUpStaff();
     store->signOut();
-    // A folder where the file's temporary copy must go makes every write of device.dat fail.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("device.dat.tmp")));
+    // A folder standing at device.dat makes every write of it fail.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("device.dat/inside")));
 
     signInAtGate(QStringLiteral("admin"), adminPassphrase(), true);
     QDialog* offer = dialog(QStringLiteral("offerPin"));

@@ -1,10 +1,13 @@
 #include "store/device_memory.h"
 #include "store/errors.h"
 #include "store/key_vault.h"
+#include "support/counting_device_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace qb;
@@ -59,7 +62,7 @@ TEST_F(DeviceMemoryTest, WritesTheHeaderAndACompactArrayMostRecentFirst) {
                                         "{\"username\":\"anna\",\"token\":\"token-1\"}]"));
     const std::vector<RememberedSignIn> expected{{"token-2", "bob \"the\" clerk"}, {"token-1", "anna"}};
     EXPECT_EQ(memory.read(), expected);
-    EXPECT_FALSE(QFile::exists(path() + ".tmp"));
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList("device.dat"));
 }
 
 TEST_F(DeviceMemoryTest, RememberingAgainKeepsOneEntryFirstWithTheNewToken) {
@@ -139,9 +142,37 @@ TEST_F(DeviceMemoryTest, DamagedOrDifferentlyShapedContentReadsAsEmpty) {
 TEST_F(DeviceMemoryTest, AFailedWriteRaisesAndLeavesTheOldFile) {
     memory.remember("anna", "token-1");
     const QByteArray before = fileBytes();
-    ASSERT_TRUE(QDir(data.path()).mkdir("device.dat.tmp"));
+    // Protection refused: the protection folder cannot be made where a file stands.
+    QFile blocked(otherUser.filePath("blocked"));
+    ASSERT_TRUE(blocked.open(QIODevice::WriteOnly));
+    qputenv("QUILLBROOK_PROTECTION_DIR", blocked.fileName().toUtf8());
     EXPECT_THROW(memory.remember("bob", "token-2"), FileSystemError);
     EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(DeviceMemoryTest, APipeAFolderOrAHugeFileReadsAsEmptyWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(path().toUtf8().constData(), 0600), 0);
+    EXPECT_TRUE(memory.read().empty());
+    QFile::remove(path());
+    ASSERT_TRUE(QDir().mkdir(path()));
+    EXPECT_TRUE(memory.read().empty());
+    QDir().rmdir(path());
+    QFile huge(path());
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 30));
+    huge.close();
+    EXPECT_TRUE(memory.read().empty());
+    EXPECT_EQ(QFileInfo(path()).size(), qint64(1) << 30);
+}
+
+TEST_F(DeviceMemoryTest, ForgettingManyNamesRewritesTheFileOnce) {
+    memory.remember("anna", "token-1");
+    memory.remember("bob", "token-2");
+    memory.remember("carol", "token-3");
+    test::CountingDeviceMemory counting(path());
+    counting.forget(std::vector<QString>{"ANNA", "carol", "nobody"});
+    EXPECT_EQ(counting.writes, 1);
+    const std::vector<RememberedSignIn> expected{{"token-2", "bob"}};
+    EXPECT_EQ(memory.read(), expected);
 }
 
 }  // namespace

@@ -228,7 +228,16 @@ TEST_F(KeyVaultTest, KeyFileRoundTrips) {
     EXPECT_FALSE(sealed.contains(QByteArray::fromHex(key.toLatin1())));
     EXPECT_FALSE(sealed.contains(key.toLatin1()));
     EXPECT_EQ(KeyVault::load(keyPath()), key);
-    EXPECT_FALSE(QFile::exists(keyPath() + QStringLiteral(".tmp")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("practice.key"), QStringLiteral("second.key")}));
+}
+
+TEST_F(KeyVaultTest, AnExclusiveCreationNeverReplacesAKeyFileAlreadyThere) {
+    const QString first = KeyVault::createExclusively(keyPath());
+    const QByteArray sealed = readFile(keyPath());
+    EXPECT_EQ(KeyVault::createExclusively(keyPath()), first);
+    EXPECT_EQ(readFile(keyPath()), sealed);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("practice.key")));
 }
 
 // The platform layer takes paths as UTF-8, as a profile folder with such a name gives them.
@@ -274,21 +283,20 @@ TEST_F(KeyVaultTest, KeyFileOfAnotherUserOrAlteredIsNotUnlocked) {
 TEST_F(KeyVaultTest, FailedSaveKeepsTheOldKeyFile) {
     KeyVault::create(keyPath());
     const QByteArray before = readFile(keyPath());
-    const QString temporary = keyPath() + QStringLiteral(".tmp");
 
     // Protection refused: the protection folder cannot be made where a file stands.
     writeFile(path(QStringLiteral("blocked")), "file");
     protection.use(path(QStringLiteral("blocked")).toStdString());
     expectMessage([&] { KeyVault::save(keyPath(), kKey); }, QString::fromUtf8(platform::wording::keyNotProtected()));
-    EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(readFile(keyPath()), before);
 
-    // The write refused: the temporary name is taken by a folder.
+    // The move refused: a folder stands at the name; its temporary file goes again.
     protection.use(path(QStringLiteral("user-a")).toStdString());
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("practice.key.tmp")));
-    EXPECT_THROW(KeyVault::save(keyPath(), kKey), FileSystemError);
-    EXPECT_FALSE(QFileInfo(temporary).isFile());
-    EXPECT_EQ(readFile(keyPath()), before);
+    const QString occupied = path(QStringLiteral("occupied.key"));
+    ASSERT_TRUE(QDir().mkpath(occupied + QStringLiteral("/inside")));
+    EXPECT_THROW(KeyVault::save(occupied, kKey), FileSystemError);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("blocked"), QStringLiteral("practice.key")}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 constexpr std::size_t kMasterKeySize = 32;
 constexpr const char* kMasterKeyName = "master.key";
+constexpr const char* kLockName = "master.lock";
 
 using MasterKey = std::array<std::uint8_t, kMasterKeySize>;
 
@@ -60,7 +62,8 @@ bool readAll(int fd, std::uint8_t* data, std::size_t size) {
 enum class KeyState { Loaded, Missing, Unusable };
 
 KeyState readMasterKey(const std::filesystem::path& file, MasterKey& key) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking, so a pipe or a device at the name is refused rather than waited on.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == kMasterKeySize &&
@@ -80,11 +83,6 @@ void syncFolder(const std::filesystem::path& folder) {
 // Publishes a fresh key under its final name with link(), which never replaces a key that another
 // process made first; whichever key won is then read back.
 bool createMasterKey(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (!std::filesystem::is_directory(folder, error)) return false;
-
     // Drawn before the temporary file exists, so a failing generator leaves no file behind.
     Bytes fresh = secureRandomBytes(kMasterKeySize);
     std::string temporary = (folder / "master.key.XXXXXX").string();
@@ -99,9 +97,46 @@ bool createMasterKey(const std::filesystem::path& folder) {
     return published;
 }
 
+// Temporary files of a creation that was cut short, removed while the folder's lock is held.
+void removeStaleTemporaries(const std::filesystem::path& folder) {
+    const std::string prefix = std::string(kMasterKeyName) + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 &&
+            !std::filesystem::is_directory(entry.symlink_status(error)))
+            std::filesystem::remove(entry.path(), error);
+}
+
+// An exclusive lock on the folder for as long as it lives, so no process removes another's temporary file.
+struct FolderLock {
+    explicit FolderLock(const std::filesystem::path& folder)
+        : fd(::open((folder / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) {
+        if (fd < 0) return;
+        int rc;
+        do rc = ::flock(fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~FolderLock() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
+};
+
 bool masterKey(bool createWhenMissing, MasterKey& key) {
     std::filesystem::path folder = protectionFolder();
     if (folder.empty()) return false;
+    std::error_code error;
+    if (createWhenMissing) {
+        if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    FolderLock lock(folder);
+    if (lock.fd >= 0) removeStaleTemporaries(folder);
     std::filesystem::path file = folder / kMasterKeyName;
     KeyState state = readMasterKey(file, key);
     if (state == KeyState::Missing && createWhenMissing && createMasterKey(folder)) state = readMasterKey(file, key);

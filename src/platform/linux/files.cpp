@@ -3,6 +3,7 @@
 #include "platform/linux/posix.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,64 +19,127 @@ namespace {
     throw PlatformError(what + " " + path + ": " + std::strerror(error) + ".");
 }
 
+[[noreturn]] void refuse(const std::string& path, const char* why) {
+    throw PlatformError("Could not read " + path + ": " + why + ".");
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string folderOf(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
 void syncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("Could not open", path, errno);
-    int rc = ::fsync(fd);
-    int error = errno;
-    ::close(fd);
-    if (rc != 0) fail("Could not flush", path, error);
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) fail("Could not open", path, errno);
+    if (::fsync(file.fd) != 0) fail("Could not flush", path, errno);
 }
 
 // Makes the rename itself survive a power cut; the file is already in place, so a failure here changes nothing.
-void syncParentFolder(const std::string& path) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+void syncFolder(const std::string& path) {
+    Descriptor folder{::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0) ::fsync(folder.fd);
 }
 
-void writeAndSync(const std::string& path, const Bytes& data) {
-    // Never through a link, even one made after the caller looked at the name.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) fail("Could not create", path, errno);
-    if (!posix::writeAll(fd, data.data(), data.size())) {
-        int error = errno;
-        ::close(fd);
-        fail("Could not write", path, error);
+// Reads up to limit bytes of a regular file. Opened without blocking, so a pipe or a device is refused, not waited on.
+std::optional<Bytes> readRegular(const std::string& path, std::size_t limit, bool refuseLonger) {
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        fail("Could not open", path, errno);
     }
-    if (::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        fail("Could not flush", path, error);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) fail("Could not read", path, errno);
+    if (!S_ISREG(info.st_mode)) refuse(path, "not a regular file");
+    if (refuseLonger && static_cast<std::uint64_t>(info.st_size) > limit) refuse(path, "longer than any valid file");
+    Bytes data(limit + (refuseLonger ? 1 : 0));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::read(file.fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("Could not read", path, errno);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) fail("Could not write", path, errno);
+    if (refuseLonger && done > limit) refuse(path, "longer than any valid file");
+    data.resize(done);
+    return data;
+}
+
+// A new temporary file of its own beside path, holding data on disk; its name is returned.
+std::string writeTemporary(const std::string& path, const Bytes& data) {
+    // mkostemp makes the file new (never through a planted file or link) with mode 0600 whatever the umask.
+    std::string temporary = path + ".tmp.XXXXXX";
+    Descriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
+    if (file.fd < 0) fail("Could not create", path + ".tmp", errno);
+    int error = 0;
+    if (!posix::writeAll(file.fd, data.data(), data.size()))
+        error = errno;
+    else if (::fsync(file.fd) != 0)
+        error = errno;
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        fail("Could not write", temporary, error);
+    }
+    return temporary;
 }
 
 }  // namespace
 
+std::optional<Bytes> readSmallFile(const std::string& path, std::size_t maxBytes) {
+    return readRegular(path, maxBytes, true);
+}
+
+std::optional<Bytes> readFileStart(const std::string& path, std::size_t count) {
+    return readRegular(path, count, false);
+}
+
 void moveFileDurably(const std::string& from, const std::string& target) {
     syncFile(from);
     if (std::rename(from.c_str(), target.c_str()) != 0) fail("Could not replace", target, errno);
-    syncParentFolder(target);
+    syncFolder(target);
 }
 
 void writeFileAtomically(const std::string& path, const Bytes& data) {
-    const std::string temporary = path + ".tmp";
-    bool ours = false;
-    try {
-        // A temporary name taken by something other than a file is never removed.
-        std::error_code error;
-        auto status = std::filesystem::symlink_status(temporary, error);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            fail("Could not create", temporary, EEXIST);
-        ours = true;
-        writeAndSync(temporary, data);
-        moveFileDurably(temporary, path);
-    } catch (...) {
-        if (ours) ::unlink(temporary.c_str());
-        throw;
+    const std::string temporary = writeTemporary(path, data);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail("Could not replace", path, error);
+    }
+    syncFolder(path);
+}
+
+bool writeFileExclusively(const std::string& path, const Bytes& data) {
+    const std::string temporary = writeTemporary(path, data);
+    // link() publishes the complete file under its name only when nothing has that name yet.
+    const bool published = ::link(temporary.c_str(), path.c_str()) == 0;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (!published && error != EEXIST) fail("Could not create", path, error);
+    if (published) syncFolder(path);
+    return published;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string stale = target.filename().string() + ".tmp";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folderOf(path), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != stale && name.rfind(stale + ".", 0) != 0) continue;
+        // symlink_status, so a link is removed itself and a folder is kept.
+        if (std::filesystem::is_directory(entry.symlink_status(error))) continue;
+        std::filesystem::remove(entry.path(), error);
     }
 }
 
