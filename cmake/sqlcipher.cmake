@@ -17,6 +17,8 @@ target_compile_definitions(sqlcipher
     HAVE_STDINT_H=1
     _GNU_SOURCE
     SQLITE_DQS=0
+    # The database, its logs and every backup are made readable by this user only, whatever the umask.
+    SQLITE_DEFAULT_FILE_PERMISSIONS=0600
     SQLCIPHER_OMIT_LOG
   PUBLIC
     SQLITE_HAS_CODEC

@@ -15,6 +15,8 @@ namespace qb {
 namespace {
 
 QWidget* firstScreen(StartupOutcome outcome) {
+    // The data folder stays this program's for as long as it may open the data.
+    if (outcome.folderLock) keepForProcess(std::move(outcome.folderLock));
     switch (outcome.screen) {
         case FirstScreen::Desktop:
             try {
@@ -26,6 +28,8 @@ QWidget* firstScreen(StartupOutcome outcome) {
             }
         case FirstScreen::KeyRecovery:
             return new KeyRecovery(outcome.databasePath, outcome.keyPath);
+        case FirstScreen::AlreadyOpen:
+            return new FailureScreen(FailureScreen::Reason::AlreadyOpen);
         case FirstScreen::Failure:
             break;
     }

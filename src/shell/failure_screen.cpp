@@ -8,10 +8,18 @@
 
 namespace qb {
 
-FailureScreen::FailureScreen(QWidget* parent) : QWidget(parent) {
+QString FailureScreen::sentence(Reason reason) {
+    if (reason == Reason::AlreadyOpen)
+        return QStringLiteral(
+            "The practice data is already open in another Quillbrook window. Switch to that window, "
+            "or close it and start Quillbrook again.");
+    return QString::fromUtf8(platform::wording::startFailure());
+}
+
+FailureScreen::FailureScreen(Reason reason, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FailureScreen"));
     setFont(theme().font(theme().type.body));
-    auto* text = new QLabel(QString::fromUtf8(platform::wording::startFailure()));
+    auto* text = new QLabel(sentence(reason));
     text->setObjectName(QStringLiteral("FailureText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "update/update_exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <list>
 
@@ -15,11 +16,22 @@ namespace qb {
 
 namespace {
 
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
 QString dataFolderIn(const QString& base) {
     if (base.isEmpty()) throw FileSystemError(QStringLiteral("No data folder base is known for this user."));
     const QString folder = dataFolderUnder(base);
-    if (!QDir().mkpath(folder)) throw FileSystemError(QStringLiteral("The data folder could not be created."), folder);
+    if (!makePrivateFolders(folder))
+        throw FileSystemError(QStringLiteral("The data folder could not be created."), folder);
     return folder;
+}
+
+// The database and its log files are readable by this user only, also when an older program made them otherwise.
+void keepDatabaseFilesPrivate(const QString& databasePath) {
+    for (const QString& path :
+         {databasePath, databasePath + QStringLiteral("-wal"), databasePath + QStringLiteral("-shm")})
+        if (QFileInfo(path).isFile() && !QFile::setPermissions(path, kOwnerOnly))
+            throw FileSystemError(QStringLiteral("The database file could not be made private."), path);
 }
 
 std::optional<QString> loadKey(const QString& keyPath) {
@@ -34,8 +46,9 @@ std::optional<QString> loadKey(const QString& keyPath) {
 }  // namespace
 
 bool encryptedDataPresent(const QString& databasePath) {
-    const QFileInfo file(databasePath);
-    return file.exists() && file.size() > 0 && !KeyVault::isPlaintextDatabase(databasePath);
+    // Anything but a regular file is refused here, before any key is made for it.
+    const std::optional<QByteArray> head = readFileStart(databasePath, 1);
+    return head && !head->isEmpty() && !KeyVault::isPlaintextDatabase(databasePath);
 }
 
 bool runsAsHostProgram(const QString& programFilePath) {
@@ -62,25 +75,45 @@ std::unique_ptr<UpdateController> _updates(const QString& dataFolder, const QStr
 
 StartupOutcome openPracticeData(const QString& dataFolderBase) {
     StartupOutcome outcome;
+    std::unique_ptr<QLockFile> lock;
     try {
         const QDir folder(dataFolderIn(dataFolderBase));
+        // One program at a time on the data: two first starts would each make a key, and one of them be lost.
+        lock = std::make_unique<QLockFile>(folder.filePath(QStringLiteral("practice.lock")));
+        lock->setStaleLockTime(0);  // only a lock whose program has ended is taken over
+        if (!lock->tryLock(0)) {
+            outcome.screen =
+                lock->error() == QLockFile::LockFailedError ? FirstScreen::AlreadyOpen : FirstScreen::Failure;
+            return outcome;
+        }
         outcome.databasePath = folder.filePath(QStringLiteral("practice.sqlite3"));
         outcome.keyPath = folder.filePath(QStringLiteral("practice.key"));
+        const QString devicePath = folder.filePath(QStringLiteral("device.dat"));
+        // What a write cut short left behind; no other program writes here while the lock is held.
+        removeStaleTemporaries(outcome.keyPath);
+        removeStaleTemporaries(devicePath);
         const bool encrypted = encryptedDataPresent(outcome.databasePath);
+        keepDatabaseFilesPrivate(outcome.databasePath);
         std::optional<QString> key = loadKey(outcome.keyPath);
         if (!key && encrypted) {
             outcome.screen = FirstScreen::KeyRecovery;
+            outcome.folderLock = std::move(lock);
             return outcome;
         }
-        if (!key) key = KeyVault::create(outcome.keyPath);
+        // An unreadable key file is replaced; where there is none, an existing key is never overwritten.
+        if (!key)
+            key = QFileInfo::exists(outcome.keyPath) ? KeyVault::create(outcome.keyPath)
+                                                     : KeyVault::createExclusively(outcome.keyPath);
         Database database = KeyVault::openEncrypted(outcome.databasePath, *key);
         outcome.session.store = std::make_unique<Store>(std::move(database), *key);
-        outcome.session.devices = std::make_unique<DeviceMemory>(folder.filePath(QStringLiteral("device.dat")));
+        outcome.session.devices = std::make_unique<DeviceMemory>(devicePath);
         outcome.session.updates = _updates(folder.path());
         outcome.screen = FirstScreen::Desktop;
+        outcome.folderLock = std::move(lock);
     } catch (const WrongKey&) {
         outcome.session = {};
         outcome.screen = FirstScreen::KeyRecovery;
+        outcome.folderLock = std::move(lock);
     } catch (...) {
         // Nothing is logged and nothing is retried; the failure screen says all the user can act on.
         outcome.session = {};
@@ -92,6 +125,11 @@ StartupOutcome openPracticeData(const QString& dataFolderBase) {
 Session& keepForProcess(Session session) {
     static std::list<Session> kept;
     return kept.emplace_back(std::move(session));
+}
+
+void keepForProcess(std::unique_ptr<QLockFile> folderLock) {
+    static std::list<std::unique_ptr<QLockFile>> kept;
+    kept.push_back(std::move(folderLock));
 }
 
 }  // namespace qb

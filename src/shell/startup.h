@@ -5,6 +5,7 @@
 #include "update/update_controller.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QString>
 #include <memory>
 
@@ -17,13 +18,17 @@ struct Session {
     std::unique_ptr<UpdateController> updates;
 };
 
-enum class FirstScreen { Desktop, KeyRecovery, Failure };
+// AlreadyOpen: another program holds the data folder; nothing in it was touched.
+enum class FirstScreen { Desktop, KeyRecovery, Failure, AlreadyOpen };
 
 struct StartupOutcome {
     FirstScreen screen = FirstScreen::Failure;
     QString databasePath;
     QString keyPath;
     Session session;  // set only when the desktop follows
+    // Held from before the key is looked at for as long as this process may open the practice data: set when the
+    // desktop or key recovery follows.
+    std::unique_ptr<QLockFile> folderLock;
 };
 
 // The start-up road up to the choice of the first screen: data folder, key, open and migrate, devices, updates.
@@ -41,5 +46,7 @@ std::unique_ptr<UpdateController> _updates(const QString& dataFolder,
 
 // Keeps a session's objects until the process ends and hands out the ones it keeps.
 Session& keepForProcess(Session session);
+// Keeps the data folder's lock until the process ends.
+void keepForProcess(std::unique_ptr<QLockFile> folderLock);
 
 }  // namespace qb

@@ -5,6 +5,9 @@
 #include "store/errors.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace qb {
 
@@ -33,6 +36,13 @@ QByteArray fromPlatformBytes(const platform::Bytes& data) {
 
 QString dataFolderUnder(const QString& base) {
     return QDir(base).filePath(QStringLiteral("Vorlanthe Industries/Quillbrook/Preview"));
+}
+
+bool makePrivateFolders(const QString& folder) {
+    QStringList missing;
+    for (QString level = folder; !QFileInfo::exists(level); level = QFileInfo(level).path()) missing.prepend(level);
+    for (const QString& level : missing) QDir().mkdir(level, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(folder).isDir();
 }
 
 QByteArray secureRandom(int count) {

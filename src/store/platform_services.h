@@ -14,6 +14,9 @@ QByteArray fromPlatformBytes(const platform::Bytes& data);
 
 // The program's data folder under a per-user base folder: the nested folders that hold every file it keeps.
 QString dataFolderUnder(const QString& base);
+// Creates the folder and every missing parent, each for this user alone (0700) whatever the umask; false when
+// the folder is not there afterwards.
+bool makePrivateFolders(const QString& folder);
 
 // Bytes from the secure random generator; raises InternalError when it fails.
 QByteArray secureRandom(int count);

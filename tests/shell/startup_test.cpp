@@ -8,10 +8,13 @@
 #include "support/failing_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <map>
 
 namespace qb {
 namespace {
@@ -176,6 +179,82 @@ TEST_F(Startup, ABusyUnreadableFullOrDamagedDatabaseShowsTheFailureSentenceAndTo
         EXPECT_EQ(read(databasePath()), data);
         undo();
     }
+}
+
+// Every file under the folder with its bytes, to show that a start touched nothing.
+std::map<QString, QByteArray> snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    return files;
+}
+
+TEST_F(Startup, ASecondStartWhileTheDataIsOpenSaysSoAndTouchesNothing) {
+    const StartupOutcome first = openPracticeData(base.path());
+    ASSERT_EQ(first.screen, FirstScreen::Desktop);
+    const auto before = snapshot(base.path());
+    EXPECT_EQ(openPracticeData(base.path()).screen, FirstScreen::AlreadyOpen);
+    QWidget* screen = show(base.path());
+    EXPECT_EQ(screen->objectName(), "FailureScreen");
+    EXPECT_EQ(screen->findChild<QLabel*>()->text(),
+              "The practice data is already open in another Quillbrook window. Switch to that window, or close it "
+              "and start Quillbrook again.");
+    EXPECT_EQ(snapshot(base.path()), before);
+}
+
+TEST_F(Startup, APipeOrAHugeFileAtTheKeyOrTheDatabaseGivesItsOutcomeWithoutBlocking) {
+    auto pipe = [](const QString& path) {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(path.toUtf8().constData(), 0600), 0);
+    };
+    auto huge = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(qint64(1) << 30));
+    };
+    struct Case {
+        const char* name;
+        bool encryptedData;
+        std::function<void()> spoil;
+        FirstScreen screen;
+    };
+    const std::vector<Case> cases = {
+        {"a pipe as the key file beside encrypted data", true, [&] { pipe(keyPath()); }, FirstScreen::KeyRecovery},
+        {"a huge key file beside encrypted data", true, [&] { huge(keyPath()); }, FirstScreen::KeyRecovery},
+        // Without encrypted data an unreadable key file is replaced, as ever.
+        {"a pipe as the key file of a new installation", false, [&] { pipe(keyPath()); }, FirstScreen::Desktop},
+        {"a pipe as the database", false, [&] { pipe(databasePath()); }, FirstScreen::Failure},
+        {"a folder as the database", false, [&] { QDir().mkpath(databasePath()); }, FirstScreen::Failure},
+        {"a huge database of another installation", true, [&] { huge(databasePath()); }, FirstScreen::KeyRecovery},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        if (c.encryptedData) makeEncryptedDatabase();
+        QDir().mkpath(folder());
+        c.spoil();
+        EXPECT_EQ(start(), c.screen);
+    }
+}
+
+TEST_F(Startup, FoldersAndDatabaseFilesAreTheUsersAloneWhateverTheUmask) {
+    const mode_t previous = ::umask(0);
+    const StartupOutcome outcome = openPracticeData(base.path());
+    ::umask(previous);
+    ASSERT_EQ(outcome.screen, FirstScreen::Desktop);
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(path.toUtf8().constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+    };
+    for (const QString& level :
+         {QStringLiteral("Vorlanthe Industries"), QStringLiteral("Vorlanthe Industries/Quillbrook"),
+          QStringLiteral("Vorlanthe Industries/Quillbrook/Preview")})
+        EXPECT_EQ(mode(base.filePath(level)), 0700u) << level.toStdString();
+    for (const QString& file : {databasePath(), databasePath() + "-wal", databasePath() + "-shm", keyPath()})
+        EXPECT_EQ(mode(file), 0600u) << file.toStdString();
 }
 
 TEST(UpdateObjects, OnlyTheHostProgramsOwnFileNameRunsUpdates) {
