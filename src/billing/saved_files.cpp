@@ -16,7 +16,7 @@ QString dataFolderSubfolder(const QString& name) {
     QString base = QString::fromStdString(platform::dataFolderBase());
     if (base.isEmpty()) base = QDir::tempPath();
     const QString folder = QDir(dataFolderUnder(base)).filePath(name);
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolders(folder))
         throw FileSystemError(QStringLiteral("The %1 folder could not be created.").arg(name), folder);
     return folder;
 }

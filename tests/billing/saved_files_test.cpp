@@ -3,8 +3,11 @@
 #include "billing/text_pdf.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <vector>
 
 namespace qb::test {
@@ -46,10 +49,17 @@ TEST(SavedFiles, AFailedWriteKeepsTheEarlierFile) {
     DocumentFolder folder;
     const QString path =
         BillingStore::_savePdf(QStringLiteral("statement-1-1-2026-03-02.pdf"), {QStringLiteral("Old")});
-    // Something other than a file holds the name the new bytes would be written under first.
-    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".tmp")));
-    EXPECT_THROW(BillingStore::_savePdf(QStringLiteral("statement-1-1-2026-03-02.pdf"), {QStringLiteral("New")}),
-                 FileSystemError);
+    {
+        // Files may grow no further than a few bytes meanwhile, as on a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const rlimit tiny{8, previous.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        EXPECT_THROW(BillingStore::_savePdf(QStringLiteral("statement-1-1-2026-03-02.pdf"), {QStringLiteral("New")}),
+                     FileSystemError);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+    }
     EXPECT_EQ(DocumentFolder::bytesOf(path), buildTextPdf({QStringLiteral("Old")}));
 }
 
