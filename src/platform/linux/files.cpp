@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,9 +59,15 @@ std::optional<Bytes> readRegular(const std::string& path, std::size_t limit, boo
     if (::fstat(file.fd, &info) != 0) fail("Could not read", path, errno);
     if (!S_ISREG(info.st_mode)) refuse(path, "not a regular file");
     if (refuseLonger && static_cast<std::uint64_t>(info.st_size) > limit) refuse(path, "longer than any valid file");
-    Bytes data(limit + (refuseLonger ? 1 : 0));
+    // Room for the size found and a byte more, grown while the file gives more, up to the limit and a byte.
+    const std::size_t most = limit + (refuseLonger ? 1 : 0);
+    Bytes data(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, most));
     std::size_t done = 0;
-    while (done < data.size()) {
+    for (;;) {
+        if (done == data.size()) {
+            if (data.size() == most) break;
+            data.resize(std::min(most, 2 * data.size()));
+        }
         const ssize_t n = ::read(file.fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("Could not read", path, errno);
