@@ -1,5 +1,8 @@
 #include "shell/workspace.h"
 
+#include "shell/account_dialogs.h"
+#include "shell/data_recovery.h"
+
 #include "shell/list_pane.h"
 #include "shell/registration_dialogs.h"
 #include "store/formatters.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -164,11 +168,10 @@ QWidget* Workspace::_rail() {
         _railButtons->addButton(button, static_cast<int>(entry.section));
         const Section section = entry.section;
         connect(button, &QPushButton::clicked, this, [this, section] {
-            // Data recovery opens its dialog and changes nothing else; it has none in this build.
-            if (section != Section::recovery)
-                select(section, _practice);
-            else
-                _redraw();
+            // Data recovery opens its dialogs over the current section and changes nothing else.
+            if (section != Section::recovery) return select(section, _practice);
+            _redraw();
+            DataRecovery::run(*this, _store, backupsFolder(_store), _statusSink(), _signedOut);
         });
         groupLayout->addWidget(button);
     }
@@ -244,6 +247,15 @@ QWidget* Workspace::_topBar() {
         account->setPopupMode(QToolButton::InstantPopup);
         account->setAutoRaise(true);
         auto* menu = new QMenu(account);
+        QAction* passphrase = menu->addAction(QStringLiteral("Change passphrase"));
+        passphrase->setObjectName(QStringLiteral("changePassphrase"));
+        connect(passphrase, &QAction::triggered, this, [this] { changeOwnPassphrase(*this, _store, _statusSink()); });
+        if (_store.can(permission::usersManage)) {
+            QAction* users = menu->addAction(QStringLiteral("Local user accounts"));
+            users->setObjectName(QStringLiteral("localUsers"));
+            connect(users, &QAction::triggered, this,
+                    [this] { (new LocalUsersDialog(*this, _store, _statusSink()))->open(); });
+        }
         QAction* signOut = menu->addAction(QStringLiteral("Sign out"));
         signOut->setObjectName(QStringLiteral("signOut"));
         connect(signOut, &QAction::triggered, this, &Workspace::_signOut);
@@ -425,6 +437,14 @@ void Workspace::sync() {
     // The workspace is the refresh's context: an answer that comes after it closed is dropped.
     refreshCodes(_store, base, token, this,
                  [finish](std::exception_ptr failure, bool installed) { finish(refreshOutcome(failure, installed)); });
+}
+
+WorkspaceStatus Workspace::_statusSink() {
+    return [guard = QPointer<Workspace>(this)](const QString& text) {
+        if (!guard) return;
+        guard->_status = text;
+        showSnackBar(guard, text);
+    };
 }
 
 void Workspace::_signOut() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/workspace_status.h"
+
 #include "shell/festive.h"
 #include "shell/workspace_sections.h"
 
@@ -67,6 +69,8 @@ private:
 
     Store& _store;
     std::function<void()> _signedOut;
+    // Where account and data-recovery outcomes go: the status text and a snack bar, while the workspace lives.
+    WorkspaceStatus _statusSink();
     UpdateController& _updates;
     Section _section = Section::patients;
     std::optional<Id> _practice;

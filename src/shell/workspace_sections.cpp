@@ -3,6 +3,7 @@
 #include "clinical/screens/diary.h"
 #include "shell/legacy_preview.h"
 #include "shell/operations_status.h"
+#include "shell/practice_setup.h"
 #include "store/formatters.h"
 #include "store/permissions.h"
 #include "ui/screen_parts.h"
@@ -58,10 +59,6 @@ QWidget* patientFilePlaceholder(const SectionContext& c) {
     return page;
 }
 
-QString backupsFolder(const Store& store) {
-    return QFileInfo(store.database.path()).dir().filePath(QStringLiteral("Backups"));
-}
-
 const std::map<Section, SectionScreen>& screens() {
     static const std::map<Section, SectionScreen> table{
         {Section::appointments,
@@ -71,7 +68,9 @@ const std::map<Section, SectionScreen>& screens() {
         {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},
         {Section::finance, placeholder(QStringLiteral("finance-"), QStringLiteral("Finance"))},
         {Section::claims, placeholder(QStringLiteral("claims-"), QStringLiteral("Medical claims"))},
-        {Section::setup, placeholder(QStringLiteral("setup-"), QStringLiteral("Practice setup"))},
+        {Section::setup,
+         {perPractice(QStringLiteral("setup-")),
+          [](const SectionContext& c) { return new PracticeSetup(c.store, c.practice); }}},
         {Section::operations,
          {perPractice(QStringLiteral("operations-")),
           [](const SectionContext& c) { return new OperationsStatus(c.store, c.practice, backupsFolder(c.store)); }}},
@@ -94,6 +93,10 @@ std::function<bool(const Store&)> holds(QLatin1String permission) {
 }
 
 }  // namespace
+
+QString backupsFolder(const Store& store) {
+    return QFileInfo(store.database.path()).dir().filePath(QStringLiteral("Backups"));
+}
 
 const SectionScreen* sectionScreen(Section section, bool fileOpen) {
     if (section == Section::patients) return fileOpen ? &patientFile() : nullptr;

@@ -50,6 +50,9 @@ struct SectionScreen {
 // own list pane and have none.
 const SectionScreen* sectionScreen(Section section, bool fileOpen);
 
+// The Backups folder beside the practice database.
+QString backupsFolder(const Store& store);
+
 // One entry of the navigation rail: its group heading, label, icon and whether the account sees it.
 struct RailEntry {
     Section section;

@@ -1,4 +1,5 @@
 #include "shell/workspace.h"
+#include "shell/practice_setup.h"
 
 #include "store/permissions.h"
 #include "support/accounts_fixture.h"
@@ -14,9 +15,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace qb::test {
 namespace {
@@ -230,6 +233,29 @@ TEST_F(WorkspaceTest, CtrlNRegistersOnlyInThePatientsSection) {
     QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
     ScreenDriver::settle();
     EXPECT_EQ(w.findChild<QDialog*>(QStringLiteral("registerPatientDialog")), nullptr);
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+TEST_F(WorkspaceTest, AdministrationReachesSetupAccountsAndDataRecovery) {
+    setUpStaff();
+    Workspace& w = open();
+    w.select(Section::setup, practice);
+    EXPECT_NE(w.findChild<PracticeSetup*>(), nullptr);
+
+    QStringList actions;
+    for (QAction* action : screen.find<QToolButton>(QStringLiteral("accountMenu"))->menu()->actions())
+        actions << action->text();
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("Change passphrase"), QStringLiteral("Local user accounts"),
+                                    QStringLiteral("Sign out")}));
+
+    screen.click(QStringLiteral("rail-Data recovery"));
+    ScreenDriver::settle();
+    EXPECT_NE(w.findChild<QDialog*>(), nullptr);
 }
 
 }  // namespace
