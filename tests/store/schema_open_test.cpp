@@ -34,18 +34,18 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
         {"tables", "SELECT COUNT(*) FROM sqlite_master WHERE type='table'", 90},
         {"guards", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'", 84},
         {"lookup indexes",
-         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix\\_fk\\_%' ESCAPE '\\'", 81},
+         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix\\_fk\\_%' ESCAPE '\\'", 80},
         {"named indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\' AND name IN "
          "('diary','ix_appointments_patient','ix_encounters_patient','encounters_walk_in_key',"
          "'claim_submission_version','one_pending_claim_reversal','debtor_disputes_as_at','ix_auth_attempts_recent',"
-         "'ix_codes_code')",
-         9},
+         "'ix_codes_code','ix_clinical_records_work_order','ix_clinical_records_patient')",
+         11},
         {"other indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\'",
-         9},
+         11},
         {"remittance tables made on first use",
          "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'remittance\\_%' "
          "ESCAPE '\\' AND name NOT IN ('remittance_imports','remittance_lines')",
@@ -117,7 +117,8 @@ TEST_F(SchemaOpenTest, PracticeDiaryAndClinicalTablesGetTheirLookupIndexes) {
         {"encounter_services", {"encounter_id"}},
         {"encounter_diagnoses", {}},
         {"clinical_codes", {}},
-        {"clinical_records", {"encounter_id", "practice_file"}},
+        // The follow-up inbox's own patient index covers the patient key.
+        {"clinical_records", {"encounter_id"}},
         {"document_versions", {}},
         {"unmatched_results", {"practice"}},
         {"disclosure_authorities", {"verified_by"}},

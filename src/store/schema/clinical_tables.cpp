@@ -314,6 +314,14 @@ constexpr IndexDefinition kIndexes[] = {
     // A patient's chart lists the encounters; the walk-in key index leads with the practice alone.
     {"ix_encounters_patient",
      "CREATE INDEX IF NOT EXISTS ix_encounters_patient ON encounters(practice,file,service_day)"},
+    // The follow-up inbox's work order: open records first, the soonest due first, then the newest.
+    {"ix_clinical_records_work_order",
+     "CREATE INDEX IF NOT EXISTS ix_clinical_records_work_order ON clinical_records(practice,"
+     "(CASE status WHEN 'Pending' THEN 0 WHEN 'Reviewed' THEN 1 ELSE 2 END),COALESCE(due_on,'9999-12-31'),"
+     "occurred_on DESC,id DESC)"},
+    // One patient's records, and check-in's count of them; the work-order index leaves the foreign key uncovered.
+    {"ix_clinical_records_patient",
+     "CREATE INDEX IF NOT EXISTS ix_clinical_records_patient ON clinical_records(practice,file,status)"},
     {"encounters_walk_in_key",
      "CREATE UNIQUE INDEX IF NOT EXISTS encounters_walk_in_key ON encounters(practice,walk_in_key) "
      "WHERE walk_in_key IS NOT NULL"},

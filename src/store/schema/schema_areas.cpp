@@ -122,6 +122,8 @@ void Store::_ensureClinicalInboxSchema() {
     _ensureColumn(records, QStringLiteral("escalated"), kZero);
     _ensureColumn(records, QStringLiteral("next_action"), kEmptyText);
     createTables(database, {"unmatched_results", "document_versions"});
+    createIndex(database, "ix_clinical_records_work_order");
+    createIndex(database, "ix_clinical_records_patient");
 }
 
 void Store::_ensurePricingSchema() {
