@@ -160,6 +160,8 @@ public:
     void requirePermission(const QString& permission, std::optional<Id> practice = std::nullopt);
     void _audit(std::optional<Id> practice, const QString& action, const QString& entity, const Value& entityId = {});
     void _requirePatient(Id practice, Id file);
+    // Appends a "denied" event for an existing practice, as a refused permission check does.
+    void _recordDeniedAccess(const QString& permission, std::optional<Id> practice);
 
     // The session: set together by sign-in, cleared together by sign-out.
     bool signedIn() const { return _session.has_value(); }
@@ -179,7 +181,6 @@ private:
 
     void _setSignedIn(Id id, const QString& name, const QString& accountRole);
     void _clearSignedIn();
-    void _recordDeniedAccess(const QString& permission, std::optional<Id> practice);
 
     // --- schema ---
     // Creates what is missing and migrates an older database; run by the constructor at every open.
