@@ -117,6 +117,28 @@ struct InvoiceLineCodes {
     QString nappiCode{};
 };
 
+// One issued invoice with money owing at the end of the as-at day: how long past its due day, and who owes it.
+struct AgeingRow {
+    Id invoiceId = 0;
+    Id file = 0;
+    QString patient{};
+    std::int64_t number = 0;
+    QString prefixSnapshot{};
+    QString issuedDay{};
+    // The day the age counts from.
+    QString dueDay{};
+    QString ageBasis{};
+    // Calendar days past the due day, 0 to 365,000.
+    std::int64_t ageDays = 0;
+    QString bucket{};
+    std::int64_t balanceCents = 0;
+    std::int64_t schemeBalanceCents = 0;
+    std::int64_t patientBalanceCents = 0;
+    // Includes the disputed amount.
+    std::int64_t reviewBalanceCents = 0;
+    std::int64_t disputedCents = 0;
+};
+
 struct InvoicePreview {
     Row invoice;
     // By id.
@@ -140,6 +162,12 @@ public:
     // As at the end of the day (YYYY-MM-DD); may be negative.
     std::int64_t invoiceBalanceAsAt(Id invoice, const QString& day);
     InvoiceResponsibility invoiceResponsibilityAsAt(Id invoice, const QString& day);
+
+    // --- debtors ageing (read only) ---
+    // The practice's issued invoices with a positive balance as at the end of the day, by issue instant and number.
+    std::vector<AgeingRow> invoiceAging(Id practice, const QString& day);
+    // The whole ageing as at the day in the Exports folder, replacing an earlier export of that day; returns the path.
+    QString exportInvoiceAgingCsv(Id practice, const QString& day);
 
     // --- practice finance settings ---
     // The practice's whole settings row, made with the defaults when missing.
@@ -212,6 +240,8 @@ public:
     static QString _saveCsv(const QString& fileName, const std::vector<CsvRow>& rows);
 
 private:
+    // Every as-at read refuses a day that is not YYYY-MM-DD.
+    static void _requireAgeingDay(const QString& day);
     // The open balance, restricted to postings on or before the day when one is given.
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
     void _ensureFinanceSettings(Id practice);

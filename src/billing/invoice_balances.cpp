@@ -67,12 +67,12 @@ std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, s
     return subtotal + taxCents(subtotal, rateBasisPoints);
 }
 
-// Checked before anything is read, so also before the permission check.
-void requireAgeingDay(const QString& day) {
+}  // namespace
+
+// The balance reads check it before anything is read, so also before the permission check.
+void BillingStore::_requireAgeingDay(const QString& day) {
     if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid ageing report date."));
 }
-
-}  // namespace
 
 std::int64_t taxCents(std::int64_t subtotalCents, std::int64_t rateBasisPoints) {
     return (subtotalCents * rateBasisPoints + 5000) / 10000;
@@ -102,7 +102,7 @@ std::int64_t BillingStore::creditNoteTotal(Id creditNote) {
 std::int64_t BillingStore::invoiceBalance(Id invoice) { return _balance(invoice, std::nullopt); }
 
 std::int64_t BillingStore::invoiceBalanceAsAt(Id invoice, const QString& day) {
-    requireAgeingDay(day);
+    _requireAgeingDay(day);
     return _balance(invoice, day);
 }
 
@@ -117,7 +117,7 @@ std::int64_t BillingStore::_balance(Id invoice, const std::optional<QString>& da
 }
 
 InvoiceResponsibility BillingStore::invoiceResponsibilityAsAt(Id invoice, const QString& day) {
-    requireAgeingDay(day);
+    _requireAgeingDay(day);
     const std::int64_t balance = std::max<std::int64_t>(0, invoiceBalanceAsAt(invoice, day));
     Database& db = _store.database;
 
