@@ -3,6 +3,7 @@
 #include "support/completion.h"
 
 #include <QTcpSocket>
+#include <memory>
 
 namespace qb::test {
 
@@ -24,8 +25,8 @@ void HttpStub::_accept() {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
         ++_connections;
         socket->setParent(this);
-        auto* received = new QByteArray;
-        connect(socket, &QObject::destroyed, this, [received] { delete received; });
+        // Owned by the connection, so it goes with the socket or the stub, whichever goes first.
+        auto received = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
             *received += socket->readAll();
             const qsizetype end = received->indexOf("\r\n\r\n");
