@@ -164,6 +164,8 @@ public:
     InvoiceResponsibility invoiceResponsibilityAsAt(Id invoice, const QString& day);
 
     // --- debtors ageing (read only) ---
+    // Every as-at read refuses a day that is not YYYY-MM-DD.
+    static void requireAgeingDay(const QString& day);
     // The practice's issued invoices with a positive balance as at the end of the day, by issue instant and number.
     std::vector<AgeingRow> invoiceAging(Id practice, const QString& day);
     // The whole ageing as at the day in the Exports folder, replacing an earlier export of that day; returns the path.
@@ -240,8 +242,6 @@ public:
     static QString _saveCsv(const QString& fileName, const std::vector<CsvRow>& rows);
 
 private:
-    // Every as-at read refuses a day that is not YYYY-MM-DD.
-    static void _requireAgeingDay(const QString& day);
     // The open balance, restricted to postings on or before the day when one is given.
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
     void _ensureFinanceSettings(Id practice);

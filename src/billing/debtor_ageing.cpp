@@ -1,5 +1,5 @@
 // Debtors ageing: which issued invoices still had money owing at the end of a day, how long past due, and who owes it.
-#include "billing/billing_store.h"
+#include "billing/ageing_store.h"
 #include "store/clock.h"
 #include "store/permissions.h"
 
@@ -21,12 +21,6 @@ QString bucketFor(std::int64_t ageDays) {
     return QStringLiteral("121+ days");
 }
 
-// The issue day of an issued invoice: issued_on, or the local date of the issue instant when it is empty.
-QString issueDayOf(const Row& invoice) {
-    const QString issuedOn = invoice.text(QStringLiteral("issued_on"));
-    return issuedOn.isEmpty() ? localDateOf(invoice.text(QStringLiteral("issued_at"))) : issuedOn;
-}
-
 // Calendar days, not periods of 24 hours, so a span over a change of clock loses no day.
 std::int64_t ageDaysBetween(const QString& dueDay, const QString& asAtDay) {
     const std::int64_t days = QDate::fromString(dueDay, Qt::ISODate).daysTo(QDate::fromString(asAtDay, Qt::ISODate));
@@ -35,16 +29,21 @@ std::int64_t ageDaysBetween(const QString& dueDay, const QString& asAtDay) {
 
 }  // namespace
 
+QString invoiceIssueDay(const Row& invoice) {
+    const QString issuedOn = invoice.text(QStringLiteral("issued_on"));
+    return issuedOn.isEmpty() ? localDateOf(invoice.text(QStringLiteral("issued_at"))) : issuedOn;
+}
+
 std::vector<AgeingRow> BillingStore::invoiceAging(Id practice, const QString& day) {
     _store.requirePermission(permission::finance, practice);
-    _requireAgeingDay(day);
+    requireAgeingDay(day);
     std::vector<AgeingRow> rows;
     for (const Row& invoice : _store.database.rows(
              QStringLiteral("SELECT i.id, i.file, p.name, i.number, i.prefix_snapshot, i.issued_at, i.issued_on, "
                             "i.due_on FROM invoices i JOIN patients p ON p.practice=i.practice AND p.file=i.file "
                             "WHERE i.practice=? AND i.state='Issued' ORDER BY i.issued_at, i.number"),
              {practice})) {
-        const QString issuedDay = issueDayOf(invoice);
+        const QString issuedDay = invoiceIssueDay(invoice);
         if (issuedDay > day) continue;
         const Id id = invoice.integer(QStringLiteral("id"));
         const std::int64_t balance = invoiceBalanceAsAt(id, day);

@@ -1,5 +1,6 @@
 // Invoice totals, balances now and as at a day, and the split of a balance by who is expected to pay it.
 #include "billing/billing_store.h"
+#include "billing/claim_lines_as_at.h"
 #include "store/permissions.h"
 
 #include <algorithm>
@@ -69,8 +70,25 @@ std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, s
 
 }  // namespace
 
+Rows claimLinesAsAt(Database& db, Id claim, const QString& day) {
+    return db.rows(
+        QStringLiteral(R"(SELECT l.*, r.decision AS response_decision, r.approved_cents AS as_at_approved_cents,
+       COALESCE(r.decision, l.decision) AS as_at_decision, a.patient_due_cents AS as_at_patient_due_cents
+FROM claim_lines l
+LEFT JOIN (SELECT x.claim_line_id, x.decision, x.approved_cents,
+                  ROW_NUMBER() OVER (PARTITION BY x.claim_line_id ORDER BY x.recorded_at DESC, x.id DESC) AS latest
+           FROM claim_submission_responses x JOIN claim_submissions s ON s.id=x.submission_id
+           WHERE s.claim_id=?1 AND substr(x.recorded_at,1,10)<=?2) r ON r.claim_line_id=l.id AND r.latest=1
+LEFT JOIN (SELECT y.claim_line_id, y.patient_due_cents,
+                  ROW_NUMBER() OVER (PARTITION BY y.claim_line_id ORDER BY y.recorded_at DESC, y.id DESC) AS latest
+           FROM claim_line_assessments y JOIN claim_lines z ON z.id=y.claim_line_id
+           WHERE z.claim_id=?1 AND substr(y.recorded_at,1,10)<=?2) a ON a.claim_line_id=l.id AND a.latest=1
+WHERE l.claim_id=?1 ORDER BY l.id)"),
+        {claim, day});
+}
+
 // The balance reads check it before anything is read, so also before the permission check.
-void BillingStore::_requireAgeingDay(const QString& day) {
+void BillingStore::requireAgeingDay(const QString& day) {
     if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid ageing report date."));
 }
 
@@ -102,7 +120,7 @@ std::int64_t BillingStore::creditNoteTotal(Id creditNote) {
 std::int64_t BillingStore::invoiceBalance(Id invoice) { return _balance(invoice, std::nullopt); }
 
 std::int64_t BillingStore::invoiceBalanceAsAt(Id invoice, const QString& day) {
-    _requireAgeingDay(day);
+    requireAgeingDay(day);
     return _balance(invoice, day);
 }
 
@@ -117,7 +135,7 @@ std::int64_t BillingStore::_balance(Id invoice, const std::optional<QString>& da
 }
 
 InvoiceResponsibility BillingStore::invoiceResponsibilityAsAt(Id invoice, const QString& day) {
-    _requireAgeingDay(day);
+    requireAgeingDay(day);
     const std::int64_t balance = std::max<std::int64_t>(0, invoiceBalanceAsAt(invoice, day));
     Database& db = _store.database;
 
@@ -141,25 +159,13 @@ InvoiceResponsibility BillingStore::invoiceResponsibilityAsAt(Id invoice, const 
     // Per claim line, the latest response and the latest assessment recorded on or before the day.
     std::int64_t expectedFromScheme = 0;
     std::int64_t patientDue = 0;
-    for (const Row& line :
-         db.rows(QStringLiteral(R"(SELECT l.charged_cents, r.decision, r.approved_cents, a.patient_due_cents
-FROM claim_lines l
-LEFT JOIN (SELECT x.claim_line_id, x.decision, x.approved_cents,
-                  ROW_NUMBER() OVER (PARTITION BY x.claim_line_id ORDER BY x.recorded_at DESC, x.id DESC) AS latest
-           FROM claim_submission_responses x JOIN claim_submissions s ON s.id=x.submission_id
-           WHERE s.claim_id=?1 AND substr(x.recorded_at,1,10)<=?2) r ON r.claim_line_id=l.id AND r.latest=1
-LEFT JOIN (SELECT y.claim_line_id, y.patient_due_cents,
-                  ROW_NUMBER() OVER (PARTITION BY y.claim_line_id ORDER BY y.recorded_at DESC, y.id DESC) AS latest
-           FROM claim_line_assessments y JOIN claim_lines z ON z.id=y.claim_line_id
-           WHERE z.claim_id=?1 AND substr(y.recorded_at,1,10)<=?2) a ON a.claim_line_id=l.id AND a.latest=1
-WHERE l.claim_id=?1)"),
-                 {claim->integer(QStringLiteral("id")), day})) {
-        const Value& decision = line.value(QStringLiteral("decision"));
+    for (const Row& line : claimLinesAsAt(db, claim->integer(QStringLiteral("id")), day)) {
+        const Value& decision = line.value(QStringLiteral("response_decision"));
         if (decision.isNull())
             expectedFromScheme += line.integer(QStringLiteral("charged_cents"));
         else if (decision.text() == QLatin1String("Approved"))
-            expectedFromScheme += line.integer(QStringLiteral("approved_cents"));
-        patientDue += line.integer(QStringLiteral("patient_due_cents"));
+            expectedFromScheme += line.integer(QStringLiteral("as_at_approved_cents"));
+        patientDue += line.integer(QStringLiteral("as_at_patient_due_cents"));
     }
 
     // The scheme's share first, then the patient's from what it leaves; the dispute only takes from the patient's.

@@ -1,0 +1,115 @@
+// The debtors ageing of a practice of ten busy years: 500,000 issued invoices, a tenth of them still owing and a
+// third with a scheme claim, beside one bare aggregate query over the same posting tables.
+#include "billing/billing_store.h"
+#include "support/accounts_fixture.h"
+#include "support/store_fixture.h"
+
+#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
+
+using namespace qb;
+
+namespace {
+
+constexpr int kInvoices = 500000;
+constexpr int kPatients = 20000;
+const QString kDay = QStringLiteral("2026-03-02");
+
+struct AgeingData {
+    QTemporaryDir folder;
+    std::unique_ptr<Store> store;
+    Id practice = 0;
+
+    AgeingData() {
+        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
+        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
+        practice = store->addPractice(QStringLiteral("Busy Practice"));
+        Database& db = store->database;
+        store->transaction([&] {
+            Statement patient = db.prepare(
+                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
+            for (int file = 1; file <= kPatients; ++file)
+                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
+            Statement encounter =
+                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
+                                          "VALUES(?,?,?,'Dr A Moyo','2020-01-01T08:00:00.000Z')"));
+            Statement invoice = db.prepare(
+                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,state,issued_at,issued_on,"
+                               "due_on) VALUES(?,?,?,?,'Draft',?,?,?)"));
+            Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
+            Statement receipt = db.prepare(
+                QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
+                               "received_day,received_at,source) VALUES(?,?,?,'EFT','',?,?,?,?)"));
+            Statement allocation =
+                db.prepare(QStringLiteral("INSERT INTO receipt_allocations(receipt_id,invoice_id,amount_cents) "
+                                          "VALUES(?,?,?)"));
+            Statement claim = db.prepare(
+                QStringLiteral("INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,"
+                               "dependant_code,service_day,deadline,state,created_at) VALUES(?,?,?,?,'Acme Health',"
+                               "'Core','12345','00',?,?,'Submitted',?)"));
+            Statement claimLine =
+                db.prepare(QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,"
+                                          "charged_cents) VALUES(?,?,'RPL','0190','Consultation',65000)"));
+            const QDate first(2016, 3, 2);
+            for (int n = 0; n < kInvoices; ++n) {
+                const int file = 1 + n % kPatients;
+                const QString day = first.addDays(n * 3650 / kInvoices).toString(Qt::ISODate);
+                const QString at = day + QStringLiteral("T08:00:00.000Z");
+                encounter.run({practice, file, day});
+                const Id visit = db.lastInsertRowId();
+                invoice.run({practice, file, visit, n + 1, at, day,
+                             QDate::fromString(day, Qt::ISODate).addDays(30).toString(Qt::ISODate)});
+                const Id id = db.lastInsertRowId();
+                line.run({id});
+                const Id lineId = db.lastInsertRowId();
+                const bool scheme = n % 3 == 0;
+                if (scheme) {
+                    claim.run({practice, file, id, visit, day, day, at});
+                    claimLine.run({db.lastInsertRowId(), lineId});
+                }
+                // Nine in ten are settled in full.
+                if (n % 10 != 0) {
+                    receipt.run({practice, file, 65000, QStringLiteral("key-%1").arg(n), day, at,
+                                 scheme ? QStringLiteral("Scheme") : QStringLiteral("Patient")});
+                    allocation.run({db.lastInsertRowId(), id, 65000});
+                }
+            }
+            // Lines go only onto drafts.
+            db.run(QStringLiteral("UPDATE invoices SET state='Issued'"));
+        });
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+};
+
+AgeingData& data() {
+    static AgeingData instance;
+    return instance;
+}
+
+void BM_InvoiceAging(benchmark::State& state) {
+    auto& d = data();
+    BillingStore billing(*d.store);
+    std::size_t rows = 0;
+    for (auto _ : state) rows = billing.invoiceAging(d.practice, kDay).size();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_InvoiceAging)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The set-based read the ageing stands on: each issued invoice's total less what was allocated to it by the day.
+void BM_BareAgeingAggregate(benchmark::State& state) {
+    auto& d = data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.store->database.rows(
+            QStringLiteral("SELECT i.id, t.total - COALESCE(a.paid,0) AS balance FROM invoices i "
+                           "JOIN (SELECT invoice_id, SUM(units*unit_cents) AS total FROM invoice_lines "
+                           "GROUP BY invoice_id) t ON t.invoice_id=i.id "
+                           "LEFT JOIN (SELECT x.invoice_id, SUM(x.amount_cents) AS paid FROM receipt_allocations x "
+                           "JOIN receipts r ON r.id=x.receipt_id WHERE r.received_day<=?2 GROUP BY x.invoice_id) a "
+                           "ON a.invoice_id=i.id LEFT JOIN claims c ON c.invoice_id=i.id "
+                           "WHERE i.practice=?1 AND i.state='Issued' AND t.total - COALESCE(a.paid,0) > 0"),
+            {d.practice, kDay}));
+}
+BENCHMARK(BM_BareAgeingAggregate)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

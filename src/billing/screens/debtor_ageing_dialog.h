@@ -1,0 +1,59 @@
+#pragma once
+
+#include "billing/billing_store.h"
+#include "billing/screens/finance_status_sink.h"
+#include "ui/material_dialog.h"
+
+#include <QDate>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace qb {
+
+class EntryList;
+class FlowLayout;
+
+// The debtor tools a row of the ageing starts that other dialogs own. Each opens its dialog over the given parent
+// for the row and runs done once that dialog has closed, whatever its outcome.
+struct DebtorRowTools {
+    using Tool = std::function<void(QWidget& parent, const AgeingRow& row, std::function<void()> done)>;
+    Tool dispute;
+    Tool arrangement;
+    Tool writeOff;
+};
+
+// The finance screen's "Debtors ageing" tool: the practice's open invoices aged as at a day, with the bucket and
+// responsibility totals, each row's debtor tools and its evidence, and the ageing CSV.
+class DebtorAgeingDialog : public MaterialDialog {
+    Q_OBJECT
+public:
+    // Opens on today's local date.
+    static DebtorAgeingDialog* open(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status,
+                                    DebtorRowTools tools);
+    QDate asAt() const { return _day; }
+
+private:
+    DebtorAgeingDialog(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status, DebtorRowTools tools);
+    // Reads the ageing for the as-at day again and shows it.
+    void recompute();
+    void changeDay();
+    void exportCsv();
+    void runTool(int row, int tool);
+
+    Store& _store;
+    Id _practice;
+    FinanceStatusSink& _status;
+    DebtorRowTools _tools;
+    QDate _day;
+    std::vector<AgeingRow> _rows;
+    QLabel* _title;
+    FlowLayout* _chips;
+    QStackedWidget* _body;
+    EntryList* _list;
+    QLabel* _empty;
+    QLabel* _error;
+};
+
+}  // namespace qb
