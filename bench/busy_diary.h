@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <QDate>
 #include <QTemporaryDir>
+#include <chrono>
 
 namespace qb::bench {
 
@@ -70,27 +71,47 @@ inline BusyDiary& busy() {
 inline const QString kBusyDay = QStringLiteral("2024-06-03");
 
 // The diary's read of the days from first to last through the C interface, every column of every row read once.
-inline void bareDiaryRead(benchmark::State& state, const QString& first, const QString& last) {
-    auto& b = busy();
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray sql = QByteArrayLiteral(
-        "SELECT a.*,p.name AS name,b.name AS branch FROM appointments a "
-        "JOIN patients p ON p.practice=a.practice AND p.file=a.file "
-        "LEFT JOIN branches b ON b.id=a.branch_id AND b.practice=a.practice "
-        "WHERE a.practice=? AND a.day BETWEEN ? AND ? ORDER BY a.day,a.start,a.id");
-    sqlite3_prepare_v2(b.store->database.handle(), sql.constData(), -1, &statement, nullptr);
-    const QByteArray from = first.toUtf8();
-    const QByteArray to = last.toUtf8();
-    for (auto _ : state) {
-        sqlite3_reset(statement);
-        sqlite3_bind_int64(statement, 1, b.practice);
-        sqlite3_bind_text(statement, 2, from.constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(statement, 3, to.constData(), -1, SQLITE_STATIC);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+class BareDiaryRead {
+public:
+    BareDiaryRead(const QString& first, const QString& last) : _from(first.toUtf8()), _to(last.toUtf8()) {
+        const QByteArray sql = QByteArrayLiteral(
+            "SELECT a.*,p.name AS name,b.name AS branch FROM appointments a "
+            "JOIN patients p ON p.practice=a.practice AND p.file=a.file "
+            "LEFT JOIN branches b ON b.id=a.branch_id AND b.practice=a.practice "
+            "WHERE a.practice=? AND a.day BETWEEN ? AND ? ORDER BY a.day,a.start,a.id");
+        sqlite3_prepare_v2(busy().store->database.handle(), sql.constData(), -1, &_statement, nullptr);
     }
-    sqlite3_finalize(statement);
+    ~BareDiaryRead() { sqlite3_finalize(_statement); }
+    BareDiaryRead(const BareDiaryRead&) = delete;
+    BareDiaryRead& operator=(const BareDiaryRead&) = delete;
+
+    void run() {
+        sqlite3_reset(_statement);
+        sqlite3_bind_int64(_statement, 1, busy().practice);
+        sqlite3_bind_text(_statement, 2, _from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(_statement, 3, _to.constData(), -1, SQLITE_STATIC);
+        while (sqlite3_step(_statement) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(_statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(_statement, c));
+    }
+
+    // The mean time of one read, in seconds, over a few runs after a warm one.
+    double seconds(int runs = 50) {
+        run();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i) run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    }
+
+private:
+    QByteArray _from;
+    QByteArray _to;
+    sqlite3_stmt* _statement = nullptr;
+};
+
+inline void bareDiaryRead(benchmark::State& state, const QString& first, const QString& last) {
+    BareDiaryRead read(first, last);
+    for (auto _ : state) read.run();
 }
 
 }  // namespace qb::bench

@@ -7,11 +7,15 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <chrono>
 
 using namespace qb;
 using namespace qb::bench;
 
 namespace {
+
+// The Sunday of that Monday's week.
+const QString kBusySunday = QStringLiteral("2024-06-09");
 
 QApplication& application() {
     static int argc = 1;
@@ -24,23 +28,30 @@ QApplication& application() {
     return instance;
 }
 
-// Builds the diary on the busy Monday, in the day or the week view, and paints it once.
+// Builds the diary on the busy Monday, in the day or the week view, and paints it once; the counters give the
+// bare read of the same days and the drawing as a multiple of it.
 void drawDiary(benchmark::State& state, bool week) {
     application();
     auto& b = busy();
     test::TestClock clock{QStringLiteral("2024-06-03T06:00:00Z")};
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         Diary diary(*b.store, b.practice, {});
         diary.resize(1280, 720);
         if (week) diary.findChild<QPushButton*>(QStringLiteral("viewSwitch"))->click();
         benchmark::DoNotOptimize(diary.grab());
     }
+    const double drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(state.iterations());
+    const double bare = BareDiaryRead(kBusyDay, week ? kBusySunday : kBusyDay).seconds();
+    state.counters["bare_read_ms"] = bare * 1000;
+    state.counters["ratio"] = drawn / bare;
 }
 
 void BM_DrawBusyDay(benchmark::State& state) { drawDiary(state, false); }
 void BM_DrawBusyWeek(benchmark::State& state) { drawDiary(state, true); }
 void BM_BareReadBusyDay(benchmark::State& state) { bareDiaryRead(state, kBusyDay, kBusyDay); }
-void BM_BareReadBusyWeek(benchmark::State& state) { bareDiaryRead(state, kBusyDay, QStringLiteral("2024-06-09")); }
+void BM_BareReadBusyWeek(benchmark::State& state) { bareDiaryRead(state, kBusyDay, kBusySunday); }
 
 }  // namespace
 

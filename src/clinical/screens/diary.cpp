@@ -5,6 +5,7 @@
 #include "clinical/screens/booking.h"
 #include "clinical/screens/date_picker_dialog.h"
 #include "clinical/screens/diary_dialog.h"
+#include "clinical/screens/diary_list.h"
 #include "clinical/screens/diary_parts.h"
 #include "clinical/screens/leave_dialog.h"
 #include "clinical/screens/reschedule_dialog.h"
@@ -18,15 +19,12 @@
 #include "ui/theme.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qb {
 
@@ -37,26 +35,10 @@ const QDate kLastDay(2199, 1, 1);
 
 QString dayText(const QDate& date) { return date.toString(Qt::ISODate); }
 
-QString timeRange(const Row& row) {
-    return clockTime(static_cast<int>(row.integer(QStringLiteral("start")))) + QStringLiteral(" – ") +
-           clockTime(static_cast<int>(row.integer(QStringLiteral("finish"))));
-}
-
 // "<name>  /  <day>  /  <start>", the appointment's own day whatever the diary shows.
 QString slotLine(const Row& row) {
     return row.text(QStringLiteral("name")) + QStringLiteral("  /  ") + row.text(QStringLiteral("day")) +
            QStringLiteral("  /  ") + clockTime(static_cast<int>(row.integer(QStringLiteral("start"))));
-}
-
-QString detailLine(const Row& row) {
-    QString line =
-        row.text(QStringLiteral("practitioner")) + QStringLiteral("  /  ") + row.text(QStringLiteral("room"));
-    if (!row.isNull(QStringLiteral("branch"))) line += QStringLiteral("  ·  ") + row.text(QStringLiteral("branch"));
-    const QString type = row.text(QStringLiteral("appointment_type"));
-    if (!type.isEmpty()) line += QStringLiteral("  ·  ") + type;
-    if (!row.isNull(QStringLiteral("series_id")))
-        line += QStringLiteral("  ·  series ") + QString::number(row.integer(QStringLiteral("series_id")));
-    return line;
 }
 
 QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& name) {
@@ -70,60 +52,6 @@ QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& na
     return button;
 }
 
-// The cancel mark: a cross in the error colour.
-QIcon cross() {
-    const Theme& t = theme();
-    const int size = t.size.cardIcon;
-    return paintedIcon(size, [&](QPainter& painter) {
-        painter.setPen(QPen(t.error, size / 9.0, Qt::SolidLine, Qt::RoundCap));
-        const qreal near = size * 0.3;
-        const qreal far = size * 0.7;
-        painter.drawLine(QPointF(near, near), QPointF(far, far));
-        painter.drawLine(QPointF(far, near), QPointF(near, far));
-    });
-}
-
-// A hairline between two lines, painted rather than styled: a busy week has hundreds.
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme().hairline); }
-};
-
-// One text of a line, unwrapped; its colour comes from the list's one style sheet, so that hundreds of lines share
-// it instead of each styling its own labels.
-QLabel* lineText(const QString& text, const QString& name, const TypeStyle& type) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(theme().font(type));
-    return label;
-}
-
-// The status of a line that has no actions, as a chip in the status's tone; the list's style sheet colours it.
-QLabel* statusChip(const QString& status) {
-    QLabel* chip = lineText(status == QLatin1String("NoShow") ? QStringLiteral("Missed") : status,
-                            QStringLiteral("status"), theme().type.label);
-    chip->setProperty("tone", status == QLatin1String("NoShow")    ? "error"
-                              : status == QLatin1String("Arrived") ? "primary"
-                                                                   : "muted");
-    return chip;
-}
-
-// The list's one style sheet: the card, the muted detail lines and the status chips in their tones, each on a pill
-// of its colour at 10 %, as the kit's status chips.
-QString listStyle(const QFrame& card) {
-    const Theme& t = theme();
-    QString style = card.styleSheet() + QStringLiteral(" QLabel#details { color: %1; }").arg(t.muted.name()) +
-                    QStringLiteral(" QLabel#status { border-radius: %1px; padding: 3px 10px; }").arg(t.radius.chip);
-    for (const auto& [tone, colour] : {std::pair{"error", t.error}, {"primary", t.primary}, {"muted", t.muted}})
-        style += QStringLiteral(" QLabel#status[tone=\"%1\"] { color: %2; background: %3; }")
-                     .arg(QLatin1String(tone), colour.name(), rgba(colour, 0.10));
-    return style;
-}
-
 }  // namespace
 
 Diary::Diary(Store& store, Id practice, DiaryVisits visits, QWidget* parent)
@@ -135,14 +63,23 @@ Diary::Diary(Store& store, Id practice, DiaryVisits visits, QWidget* parent)
     buildHeader(*layout);
     buildNavigation(*layout);
 
-    _list = new QScrollArea;
-    _list->setObjectName(QStringLiteral("appointments"));
-    _list->setWidgetResizable(true);
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _list->viewport()->setAutoFillBackground(false);
-    _list->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    layout->addWidget(_list, 1);
+    // The lines, or the note that there are none, on one card that is as tall as they are.
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("appointmentList"));
+    shapeCard(*card, Elevation::Flat);
+    auto* lines = new QVBoxLayout(card);
+    lines->setContentsMargins(0, 4, 0, 4);
+    lines->setSpacing(0);
+    _rows = new DiaryRows(this);
+    _list = new DiaryList(*_rows);
+    connect(_list, &DiaryList::actionTriggered, this, &Diary::act);
+    lines->addWidget(_list);
+    _empty = new EmptyNote(QString());
+    // Where a line's time would start.
+    _empty->setContentsMargins(18, 14, 18, 14);
+    lines->addWidget(_empty);
+    layout->addWidget(card);
+    layout->addStretch(1);
     redraw();
 }
 
@@ -184,10 +121,7 @@ void Diary::buildNavigation(QVBoxLayout& layout) {
     connect(today, &QPushButton::clicked, this, [this] { select(localNow().date()); });
     bar->addWidget(today);
     _viewSwitch = textButton(QString(), QStringLiteral("viewSwitch"));
-    connect(_viewSwitch, &QPushButton::clicked, this, [this] {
-        _week = !_week;
-        redraw();
-    });
+    connect(_viewSwitch, &QPushButton::clicked, this, [this] { turnTo(_date, !_week); });
     bar->addWidget(_viewSwitch);
     bar->addStretch();
     _summary = styledText(QString(), QStringLiteral("summary"), theme().type.emphasis, theme().muted);
@@ -196,9 +130,14 @@ void Diary::buildNavigation(QVBoxLayout& layout) {
     layout.addLayout(bar);
 }
 
-void Diary::select(const QDate& date) {
+void Diary::select(const QDate& date) { turnTo(date, _week); }
+
+void Diary::turnTo(const QDate& date, bool week) {
     _date = std::clamp(date, kFirstDay, kLastDay);
+    _week = week;
     redraw();
+    // Another day or view starts at its first line; a re-read after an action keeps the place.
+    _list->scrollToTop();
 }
 
 void Diary::pickDate() {
@@ -219,89 +158,43 @@ void Diary::redraw() {
     _dateButton->setText(dayText(_date));
     _viewSwitch->setText(_week ? QStringLiteral("Day diary") : QStringLiteral("Week diary"));
     const QDate monday = _date.addDays(1 - _date.dayOfWeek());
-
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("appointmentList"));
-    shapeCard(*card, Elevation::Flat);
-    card->setStyleSheet(listStyle(*card));
-    auto* lines = new QVBoxLayout(card);
-    lines->setContentsMargins(0, 4, 0, 4);
-    lines->setSpacing(0);
+    Rows rows;
     runAction(this, [&] {
         DiaryStore diary(_store);
-        const Rows rows = _week ? diary.diaryWeek(_practice, dayText(monday)) : diary.diary(_practice, dayText(_date));
-        const bool clinical = _store.can(permission::clinical);
-        qsizetype arrived = 0;
-        for (const Row& row : rows) {
-            if (row.text(QStringLiteral("status")) == QLatin1String("Arrived")) ++arrived;
-            if (lines->count() > 0) {
-                lines->addWidget(new Divider);
-            }
-            lines->addWidget(appointmentLine(row, clinical));
-        }
-        if (rows.empty()) {
-            auto* note = new EmptyNote(_week ? QStringLiteral("No appointments for this week.")
-                                             : QStringLiteral("No appointments for this day."));
-            // Where a line's time would start.
-            note->setContentsMargins(18, 14, 18, 14);
-            lines->addWidget(note);
-        }
+        rows = _week ? diary.diaryWeek(_practice, dayText(monday)) : diary.diary(_practice, dayText(_date));
+        const auto arrived = std::count_if(rows.begin(), rows.end(), [](const Row& row) {
+            return row.text(QStringLiteral("status")) == QLatin1String("Arrived");
+        });
         _summary->setText(_week ? QStringLiteral("Week of ") + dayText(monday)
                                 : QStringLiteral("%1 arrived").arg(arrived));
     });
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(card);
-    pageLayout->addStretch();
-    _list->setWidget(page);
-    page->setAutoFillBackground(false);
+    _rows->show(rows, _week, _store.can(permission::clinical));
+    _list->setVisible(!rows.empty());
+    _empty->setText(_week ? QStringLiteral("No appointments for this week.")
+                          : QStringLiteral("No appointments for this day."));
+    _empty->setVisible(rows.empty());
 }
 
-QWidget* Diary::appointmentLine(const Row& row, bool clinical) {
-    const Theme& t = theme();
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("appointment-%1").arg(row.integer(QStringLiteral("id"))));
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(18, 10, 12, 10);
-    layout->setSpacing(16);
-
-    const QString time =
-        _week ? row.text(QStringLiteral("day")) + QStringLiteral("  ") + timeRange(row) : timeRange(row);
-    QLabel* timeLabel = lineText(time, QStringLiteral("time"), t.type.emphasis);
-    // One column for every line, wide enough for the longest time text of the view.
-    const QString widest = _week ? QStringLiteral("2026-12-31  00:00 – 00:00") : QStringLiteral("00:00 – 00:00");
-    timeLabel->setFixedWidth(QFontMetrics(t.font(t.type.emphasis)).horizontalAdvance(widest) + t.size.labelGap);
-    layout->addWidget(timeLabel, 0, Qt::AlignTop);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    text->addWidget(lineText(row.text(QStringLiteral("name")) + QStringLiteral("  ·  #") +
-                                 QString::number(row.integer(QStringLiteral("file"))),
-                             QStringLiteral("patient"), t.type.emphasis));
-    text->addWidget(lineText(detailLine(row), QStringLiteral("details"), t.type.message));
-    layout->addLayout(text, 1);
-
-    const QString status = row.text(QStringLiteral("status"));
-    const auto action = [&](const QString& label, const QString& name, auto step) {
-        QPushButton* button = textButton(label, name);
-        connect(button, &QPushButton::clicked, this, step);
-        layout->addWidget(button, 0, Qt::AlignVCenter);
-    };
-    if (status == QLatin1String("Booked")) {
-        action(QStringLiteral("Check in"), QStringLiteral("checkIn"), [this, row] { checkIn(row); });
-        action(QStringLiteral("Move"), QStringLiteral("move"),
-               [this, row] { redrawAfter(new RescheduleDialog(*this, _store, _practice, row)); });
-        action(QStringLiteral("Missed"), QStringLiteral("missed"), [this, row] { markMissed(row); });
-        QToolButton* cancelButton = iconButton(cross(), QStringLiteral("Cancel appointment"), QStringLiteral("cancel"));
-        connect(cancelButton, &QToolButton::clicked, this, [this, row] { cancel(row); });
-        layout->addWidget(cancelButton, 0, Qt::AlignVCenter);
-    } else if (status == QLatin1String("Arrived") && clinical) {
-        action(QStringLiteral("Open visit"), QStringLiteral("openVisit"), [this, row] { openVisit(row); });
-    } else {
-        layout->addWidget(statusChip(status), 0, Qt::AlignVCenter);
+void Diary::act(int line, LineAction action) {
+    // A copy: the action may read the list again, which replaces its lines.
+    const Row row = _rows->line(line).row;
+    switch (action) {
+        case LineAction::CheckIn:
+            checkIn(row);
+            break;
+        case LineAction::Move:
+            redrawAfter(new RescheduleDialog(*this, _store, _practice, row));
+            break;
+        case LineAction::Missed:
+            markMissed(row);
+            break;
+        case LineAction::Cancel:
+            cancel(row);
+            break;
+        case LineAction::OpenVisit:
+            openVisit(row);
+            break;
     }
-    return line;
 }
 
 void Diary::checkIn(const Row& row) {

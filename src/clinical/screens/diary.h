@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clinical/screens/diary_rows.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -9,11 +10,13 @@
 class QDialog;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
 namespace qb {
+
+class DiaryList;
+class EmptyNote;
 
 // The visit dialog that the diary and its waiting room open for an encounter: the builder gives the dialog, not yet
 // open, whose closing they watch, or none.
@@ -36,10 +39,12 @@ private:
     void buildHeader(QVBoxLayout& layout);
     void buildNavigation(QVBoxLayout& layout);
     void select(const QDate& date);
+    void turnTo(const QDate& date, bool week);
     void pickDate();
     // Reads the day or the week and draws it.
     void redraw();
-    QWidget* appointmentLine(const Row& row, bool clinical);
+    // Runs an action of a line.
+    void act(int line, LineAction action);
     // Re-reads when the dialog closes, if the diary is still shown.
     void redrawAfter(QDialog* dialog);
 
@@ -60,7 +65,9 @@ private:
     QToolButton* _next;
     QPushButton* _viewSwitch;
     QLabel* _summary;
-    QScrollArea* _list;
+    DiaryRows* _rows;
+    DiaryList* _list;
+    EmptyNote* _empty;
 };
 
 }  // namespace qb

@@ -128,6 +128,7 @@ TEST_F(DiaryDialogsTest, TheWaitlistBooksAtNineOnTheDiarysDay) {
     QWidget* first = screen.find<QWidget>(QStringLiteral("waitlist-%1").arg(waiting[0].integer("id")), waitlist);
     EXPECT_EQ(screen.label(QStringLiteral("entryTitle"), first), QStringLiteral("Ann Smith · #%1").arg(ann));
     EXPECT_EQ(screen.label(QStringLiteral("entryDetail"), first), "2026-03-02  Mornings");
+    EXPECT_EQ(screen.find<QPushButton>(QStringLiteral("book"), first)->text(), "Book 09:00");
     snapshot(QStringLiteral("waitlist"));
 
     screen.click(QStringLiteral("book"), first);
@@ -149,7 +150,7 @@ TEST_F(DiaryDialogsTest, TheWaitlistBooksAtNineOnTheDiarysDay) {
 TEST_F(DiaryDialogsTest, AMoveKeepsTheLengthAndIsRefusedOnceThePatientArrived) {
     const Id visit = bookVisit(branchVisit(ann, kMonday, 600, 45));
     showDiary();
-    screen.click(QStringLiteral("move"), line(visit));
+    act(visit, LineAction::Move);
     QDialog* move = screen.dialog(QStringLiteral("rescheduleDialog"));
     EXPECT_EQ(screen.label(QStringLiteral("dialogTitle"), move), "Move visit  /  Ann Smith");
     EXPECT_EQ(screen.text(QStringLiteral("date"), move), "2026-03-02");
@@ -162,7 +163,7 @@ TEST_F(DiaryDialogsTest, AMoveKeepsTheLengthAndIsRefusedOnceThePatientArrived) {
     EXPECT_FALSE(isOpen(QStringLiteral("rescheduleDialog")));
     EXPECT_EQ(lineText(visit, QStringLiteral("time")), "10:30 – 11:15");
 
-    screen.click(QStringLiteral("move"), line(visit));
+    act(visit, LineAction::Move);
     move = screen.dialog(QStringLiteral("rescheduleDialog"));
     diary().updateBooking(practice, visit, false);
     screen.type(QStringLiteral("start"), QStringLiteral("11:00"), move);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace qb::test {
@@ -37,13 +38,29 @@ Diary& DiaryScreenTest::showDiary(Id forPractice) {
     return *diaryScreen;
 }
 
-QWidget* DiaryScreenTest::line(Id appointment) {
-    return screen.find<QWidget>(QStringLiteral("appointment-%1").arg(appointment));
+DiaryList* DiaryScreenTest::list() { return screen.find<DiaryList>(QStringLiteral("appointments")); }
+
+QModelIndex DiaryScreenTest::line(Id appointment) {
+    DiaryList* shown = list();
+    return shown && shown->isVisible() ? static_cast<DiaryRows*>(shown->model())->indexOf(appointment) : QModelIndex();
 }
 
-QString DiaryScreenTest::lineText(Id appointment, const QString& name) {
-    QWidget* shown = line(appointment);
-    return shown ? screen.label(name, shown) : QString();
+QString DiaryScreenTest::lineText(Id appointment, const QString& part) {
+    const QModelIndex index = line(appointment);
+    return index.isValid() ? list()->shownText(index, list()->model()->roleNames().key(part.toUtf8())) : QString();
+}
+
+QStringList DiaryScreenTest::actions(Id appointment) {
+    return line(appointment).data(DiaryRows::ActionsRole).toStringList();
+}
+
+void DiaryScreenTest::act(Id appointment, LineAction action) {
+    const QModelIndex index = line(appointment);
+    ASSERT_TRUE(index.isValid()) << appointment;
+    list()->scrollTo(index);
+    const QRect where = list()->actionRect(index, action);
+    ASSERT_FALSE(where.isEmpty()) << actionName(action).toStdString();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, where.center());
 }
 
 bool DiaryScreenTest::isOpen(const QString& dialog) {

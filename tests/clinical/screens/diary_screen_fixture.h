@@ -2,6 +2,7 @@
 
 #include "clinical/clinical_fixture.h"
 #include "clinical/screens/diary.h"
+#include "clinical/screens/diary_list.h"
 #include "support/screen_test.h"
 
 #include <QComboBox>
@@ -18,9 +19,15 @@ protected:
 
     // A new diary, as the workspace builds one for the practice.
     Diary& showDiary(Id forPractice = 0);
-    QWidget* line(Id appointment);
-    // What a label inside the appointment's line reads.
-    QString lineText(Id appointment, const QString& name);
+    DiaryList* list();
+    // The appointment's line; invalid when the diary does not show it.
+    QModelIndex line(Id appointment);
+    // What a part of the appointment's line reads as painted ("time", "patient", "details", "status").
+    QString lineText(Id appointment, const QString& part);
+    // The names of the actions the line offers, in order.
+    QStringList actions(Id appointment);
+    // Clicks an action of the line where it is drawn, as the user would.
+    void act(Id appointment, LineAction action);
     bool isOpen(const QString& dialog);
     QString snackBar();
     // Picks an entry of a drop-down as the user would.

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace qb::test {
 namespace {
@@ -25,6 +28,20 @@ protected:
         screen.click(QStringLiteral("pick"), picker);
     }
     Id bookedAt(Id file, const QString& day, int start) { return bookVisit(branchVisit(file, day, start)); }
+    // The tooltip the pointer shows over an action of a line.
+    QString toolTipAt(Id appointment, LineAction action) {
+        const QPoint where = list()->actionRect(line(appointment), action).center();
+        QHelpEvent help(QEvent::ToolTip, where, list()->viewport()->mapToGlobal(where));
+        QCoreApplication::sendEvent(list()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    static LineAction actionOf(const QString& name) {
+        for (const LineAction action :
+             {LineAction::CheckIn, LineAction::Move, LineAction::Missed, LineAction::Cancel, LineAction::OpenVisit})
+            if (actionName(action) == name) return action;
+        ADD_FAILURE() << name.toStdString();
+        return LineAction::CheckIn;
+    }
 };
 
 TEST_F(DiaryTest, DaysTurnOverMonthAndYearEndsWithinTheDiarysRange) {
@@ -76,7 +93,7 @@ TEST_F(DiaryTest, TheWeekRunsFromItsMondayAndTheDayButtonsCrossIntoTheNext) {
     EXPECT_EQ(screen.label(QStringLiteral("summary")), "Week of 2024-12-30");
     EXPECT_EQ(lineText(monday, QStringLiteral("time")), "2024-12-30  09:00 – 09:30");
     EXPECT_EQ(lineText(friday, QStringLiteral("time")), "2025-01-03  10:00 – 10:30");
-    EXPECT_FALSE(screen.has(QStringLiteral("appointment-%1").arg(nextWeek)));
+    EXPECT_FALSE(line(nextWeek).isValid());
 
     screen.click(QStringLiteral("nextDay"));
     EXPECT_EQ(screen.label(QStringLiteral("summary")), "Week of 2025-01-06");
@@ -111,18 +128,22 @@ TEST_F(DiaryTest, EachLineOffersWhatItsStatusAndTheAccountAllow) {
     EXPECT_EQ(lineText(booked, QStringLiteral("patient")), QStringLiteral("Ann Smith  ·  #%1").arg(ann));
     EXPECT_EQ(lineText(booked, QStringLiteral("details")), "Dr A Moyo  /  Room 1  ·  Main  ·  Consultation");
     EXPECT_EQ(lineText(booked, QStringLiteral("time")), "09:00 – 09:30");
-    for (const char* action : {"checkIn", "move", "missed", "cancel"})
-        EXPECT_NE(line(booked)->findChild<QAbstractButton*>(QLatin1String(action)), nullptr) << action;
-    EXPECT_EQ(line(booked)->findChild<QToolButton*>(QStringLiteral("cancel"))->toolTip(), "Cancel appointment");
+    EXPECT_EQ(actions(booked), QStringList({"checkIn", "move", "missed", "cancel"}));
+    EXPECT_EQ(lineText(booked, QStringLiteral("status")), "");
+    EXPECT_EQ(toolTipAt(booked, LineAction::Move), "");
+    EXPECT_EQ(toolTipAt(booked, LineAction::Cancel), "Cancel appointment");
     EXPECT_EQ(lineText(arrivedVisit, QStringLiteral("status")), "Arrived");
-    EXPECT_EQ(line(arrivedVisit)->findChild<QPushButton*>(QStringLiteral("openVisit")), nullptr);
+    EXPECT_TRUE(actions(arrivedVisit).isEmpty());
     EXPECT_EQ(lineText(cancelled, QStringLiteral("status")), "Cancelled");
     EXPECT_EQ(lineText(missed, QStringLiteral("status")), "Missed");
     EXPECT_EQ(lineText(completed, QStringLiteral("status")), "Completed");
+    for (const Id other : {cancelled, missed, completed}) EXPECT_TRUE(actions(other).isEmpty()) << other;
 
     signInAs(role::clinician);
     showDiary();
-    screen.click(QStringLiteral("openVisit"), line(arrivedVisit));
+    EXPECT_EQ(actions(arrivedVisit), QStringList{"openVisit"});
+    EXPECT_EQ(lineText(arrivedVisit, QStringLiteral("status")), "");
+    act(arrivedVisit, LineAction::OpenVisit);
     ASSERT_EQ(visitsOpened.size(), 1U);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM encounters WHERE id=? AND appointment_id=?"),
                     {visitsOpened[0], arrivedVisit}),
@@ -132,7 +153,7 @@ TEST_F(DiaryTest, EachLineOffersWhatItsStatusAndTheAccountAllow) {
 TEST_F(DiaryTest, CheckInShowsTheArrivalDetailsAndConfirmingQueuesThePatient) {
     const Id booked = bookVisit(branchVisit(ann, kMonday, 540));
     showDiary();
-    screen.click(QStringLiteral("checkIn"), line(booked));
+    act(booked, LineAction::CheckIn);
     QDialog* arrival = screen.dialog(QStringLiteral("arrivalDialog"));
     EXPECT_EQ(screen.label(QStringLiteral("dialogTitle"), arrival), "Arrival details");
     EXPECT_EQ(screen.label(QStringLiteral("line0"), arrival),
@@ -145,12 +166,12 @@ TEST_F(DiaryTest, CheckInShowsTheArrivalDetailsAndConfirmingQueuesThePatient) {
     screen.click(QStringLiteral("keep"), arrival);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM queue_entries")), 0);
 
-    screen.click(QStringLiteral("checkIn"), line(booked));
+    act(booked, LineAction::CheckIn);
     screen.click(QStringLiteral("confirm"), screen.dialog(QStringLiteral("arrivalDialog")));
     EXPECT_FALSE(isOpen(QStringLiteral("arrivalDialog")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM queue_entries WHERE appointment_id=?"), {booked}), 1);
     EXPECT_EQ(screen.label(QStringLiteral("summary")), "1 arrived");
-    EXPECT_NE(line(booked)->findChild<QPushButton*>(QStringLiteral("openVisit")), nullptr);
+    EXPECT_EQ(actions(booked), QStringList{"openVisit"});
 }
 
 TEST_F(DiaryTest, CancelAndMissedAskFirstAndShowTheAppointmentsOwnDay) {
@@ -158,18 +179,18 @@ TEST_F(DiaryTest, CancelAndMissedAskFirstAndShowTheAppointmentsOwnDay) {
     const Id monday = bookVisit(branchVisit(ben, kMonday, 600));
     showDiary();
     screen.click(QStringLiteral("viewSwitch"));
-    screen.click(QStringLiteral("cancel"), line(tuesday));
+    act(tuesday, LineAction::Cancel);
     QDialog* ask = screen.dialog(QStringLiteral("cancelDialog"));
     EXPECT_EQ(screen.label(QStringLiteral("dialogTitle"), ask), "Cancel appointment?");
     EXPECT_EQ(screen.label(QStringLiteral("line0"), ask), "Ann Smith  /  2026-03-03  /  10:00");
     EXPECT_EQ(screen.find<QPushButton>(QStringLiteral("keep"), ask)->text(), "Keep booking");
     screen.click(QStringLiteral("keep"), ask);
-    EXPECT_NE(line(tuesday)->findChild<QAbstractButton*>(QStringLiteral("cancel")), nullptr);
-    screen.click(QStringLiteral("cancel"), line(tuesday));
+    EXPECT_EQ(actions(tuesday), QStringList({"checkIn", "move", "missed", "cancel"}));
+    act(tuesday, LineAction::Cancel);
     screen.click(QStringLiteral("confirm"), screen.dialog(QStringLiteral("cancelDialog")));
     EXPECT_EQ(lineText(tuesday, QStringLiteral("status")), "Cancelled");
 
-    screen.click(QStringLiteral("missed"), line(monday));
+    act(monday, LineAction::Missed);
     QDialog* missed = screen.dialog(QStringLiteral("missedDialog"));
     EXPECT_EQ(screen.label(QStringLiteral("dialogTitle"), missed), "Mark as missed?");
     EXPECT_EQ(screen.label(QStringLiteral("line1"), missed), "A missed visit creates no consultation charge.");
@@ -178,7 +199,40 @@ TEST_F(DiaryTest, CancelAndMissedAskFirstAndShowTheAppointmentsOwnDay) {
     diary().updateBooking(practice, monday, false);
     screen.click(QStringLiteral("confirm"), missed);
     EXPECT_EQ(snackBar(), "Only a booked visit can be marked missed.");
-    EXPECT_NE(line(monday)->findChild<QPushButton*>(QStringLiteral("openVisit")), nullptr);
+    EXPECT_EQ(actions(monday), QStringList{"openVisit"});
+}
+
+TEST_F(DiaryTest, TheKeysReachEveryActionOfEveryLine) {
+    const Id first = bookVisit(branchVisit(ann, kMonday, 540));
+    const Id second = bookVisit(branchVisit(ben, kMonday, 600));
+    showDiary();
+    list()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list()->currentIndex(), line(first));
+    const auto key = [&](Qt::Key pressed) { QTest::keyClick(list(), pressed); };
+    key(Qt::Key_Down);
+    EXPECT_EQ(list()->currentIndex(), line(second));
+    // Right steps along the line's actions and stops at the last.
+    for (const auto& [steps, dialog] :
+         {std::pair{0, "arrivalDialog"}, {1, "rescheduleDialog"}, {2, "missedDialog"}, {5, "cancelDialog"}}) {
+        key(Qt::Key_Home);
+        key(Qt::Key_Down);
+        for (int i = 0; i < steps; ++i) key(Qt::Key_Right);
+        key(steps % 2 ? Qt::Key_Space : Qt::Key_Return);
+        QDialog* open = screen.dialog(QLatin1String(dialog));
+        ASSERT_NE(open, nullptr) << dialog;
+        QStringList texts;
+        for (const QLabel* text : open->findChildren<QLabel*>()) texts << text->text();
+        EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Ben "))) << dialog;
+        QTest::keyClick(open, Qt::Key_Escape);
+        EXPECT_FALSE(isOpen(QLatin1String(dialog)));
+        EXPECT_TRUE(list()->hasFocus()) << dialog;
+    }
+    key(Qt::Key_Left);
+    snapshot(QStringLiteral("diary-keyboard"));
+    key(Qt::Key_Return);
+    screen.click(QStringLiteral("confirm"), screen.dialog(QStringLiteral("missedDialog")));
+    EXPECT_EQ(lineText(second, QStringLiteral("status")), "Missed");
+    EXPECT_EQ(lineText(first, QStringLiteral("status")), "");
 }
 
 TEST_F(DiaryTest, WalkInsQueueForReceptionAndOpenAVisitForClinicians) {
@@ -265,20 +319,26 @@ TEST_F(DiaryTest, ABusyDayAndItsWeekFitTheWindow) {
     setStatus(booked[8], QStringLiteral("Cancelled"));
     showDiary();
     EXPECT_EQ(screen.label(QStringLiteral("summary")), "6 arrived");
+    // Every text shows whole, and the actions and chips stay inside the card.
     const auto fits = [&] {
+        const int width = list()->viewport()->width();
         for (const Id id : booked) {
-            QWidget* shown = line(id);
-            ASSERT_NE(shown, nullptr);
-            EXPECT_GE(shown->width(), shown->minimumSizeHint().width()) << id;
-            for (const char* part : {"patient", "details", "time"}) {
-                auto* text = shown->findChild<QLabel*>(QLatin1String(part));
-                EXPECT_GE(text->width(), text->minimumSizeHint().width()) << part;
+            const QModelIndex shown = line(id);
+            ASSERT_TRUE(shown.isValid()) << id;
+            for (const auto& [part, role] : {std::pair{"time", DiaryRows::TimeRole},
+                                             {"patient", DiaryRows::PatientRole},
+                                             {"details", DiaryRows::DetailsRole}})
+                EXPECT_EQ(lineText(id, QLatin1String(part)), shown.data(role).toString()) << part;
+            for (const QString& name : actions(id)) {
+                const QRect where = list()->actionRect(shown, actionOf(name));
+                EXPECT_GE(where.left(), width / 2) << name.toStdString();
+                EXPECT_LE(where.right(), width) << name.toStdString();
             }
         }
     };
     fits();
     snapshot(QStringLiteral("busy-day"));
-    QScrollBar* scroll = screen.find<QScrollArea>(QStringLiteral("appointments"))->verticalScrollBar();
+    QScrollBar* scroll = list()->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     snapshot(QStringLiteral("busy-day-end"));
     screen.click(QStringLiteral("viewSwitch"));
