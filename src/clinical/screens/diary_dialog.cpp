@@ -16,25 +16,17 @@ namespace qb {
 DiaryDialog::DiaryDialog(QWidget& parent, const QString& objectName, const QString& title)
     : MaterialDialog(parent, OutsideClick::Ignored) {
     const Theme& t = theme();
-    setObjectName(objectName);
-    setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 20);
-    layout->setSpacing(14);
-    _title = headline(title, QStringLiteral("dialogTitle"));
-    layout->addWidget(_title);
+    QVBoxLayout* layout = dialogFrame(*this, objectName, title);
+    _title = findChild<QLabel*>(QStringLiteral("dialogTitle"));
     _body = new QVBoxLayout;
     _body->setSpacing(12);
     layout->addLayout(_body);
     _error = styledText(QString(), QStringLiteral("error"), t.type.message, t.error);
     _error->hide();
     layout->addWidget(_error);
-    _buttons = new QHBoxLayout;
-    _buttons->setSpacing(8);
-    _buttons->addStretch();
-    layout->addSpacing(6);
+    // Filled as the dialog adds its buttons.
+    _buttons = dialogButtons({});
     layout->addLayout(_buttons);
     setFixedWidth(t.size.dialogWidth);
 }
