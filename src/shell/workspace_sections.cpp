@@ -1,6 +1,7 @@
 #include "shell/workspace_sections.h"
 
 #include "clinical/screens/diary.h"
+#include "clinical/screens/visit_dialog.h"
 #include "shell/legacy_preview.h"
 #include "shell/operations_status.h"
 #include "shell/practice_setup.h"
@@ -62,7 +63,13 @@ QWidget* patientFilePlaceholder(const SectionContext& c) {
 const std::map<Section, SectionScreen>& screens() {
     static const std::map<Section, SectionScreen> table{
         {Section::appointments,
-         {perPractice(QString()), [](const SectionContext& c) { return new Diary(c.store, c.practice, {}); }}},
+         {perPractice(QString()),
+          [](const SectionContext& c) {
+              return new Diary(c.store, c.practice,
+                               {.visit = [&store = c.store](QWidget& parent, const Row& encounter) -> QDialog* {
+                                   return new VisitDialog(parent, store, encounter);
+                               }});
+          }}},
         {Section::coverage, placeholder(QStringLiteral("cover-"), QStringLiteral("Medical cover"))},
         {Section::clinical, placeholder(QStringLiteral("clinical-"), QStringLiteral("Clinical follow-up"))},
         {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},

@@ -135,6 +135,18 @@ private:
                 p.drawLine(QPointF(18.1, 8.5), QPointF(18.5, 4.8));
                 p.drawLine(QPointF(18.1, 8.5), QPointF(14.5, 8));
                 break;
+            case Glyph::pen: {
+                QPainterPath path;
+                path.moveTo(4, 20);
+                path.lineTo(5, 15.5);
+                path.lineTo(15.5, 5);
+                path.lineTo(19, 8.5);
+                path.lineTo(8.5, 19);
+                path.closeSubpath();
+                p.drawPath(path);
+                p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
+                break;
+            }
         }
     }
 

@@ -21,7 +21,8 @@ enum class Glyph {
     building,
     plus,
     lock,
-    refresh
+    refresh,
+    pen
 };
 
 // The glyph in the colour, as an icon that stays sharp at any size.
