@@ -166,7 +166,7 @@ void DataRecovery::showKey() {
 void DataRecovery::backup(const QString& prefix, std::function<void(std::exception_ptr)> next) {
     busy(QStringLiteral("Creating a verified backup"),
          QStringLiteral("Copying and checking this PC’s practice data. Keep Quillbrook open until it finishes."));
-    const QString name = prefix + utcNow().replace(QLatin1Char(':'), QLatin1Char('-')) + QStringLiteral(".sqlite3");
+    const QString name = prefix + utcNowForFileName() + QStringLiteral(".sqlite3");
     const QPointer<BusyDialog> shown = _busy;
     _store.createBackup(
         QDir(_folder).filePath(name),

@@ -14,6 +14,9 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 #include "update/release_note.h"
+#include "update/screens/about_dialog.h"
+#include "update/screens/update_banner.h"
+#include "update/screens/whats_new_dialog.h"
 #include "update/update_controller.h"
 
 #include <QApplication>
@@ -98,6 +101,7 @@ Workspace::Workspace(Store& store, std::function<void()> signedOut, UpdateContro
     _column = new QVBoxLayout(right);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
+    _column->addWidget(new UpdateBanner(_updates, _store));
     layout->addWidget(right, 1);
     Q_UNUSED(t);
 
@@ -200,8 +204,7 @@ QWidget* Workspace::_rail() {
     auto* about = textButton(QStringLiteral("Version ") + programVersion() + QStringLiteral("  ·  About"),
                              QStringLiteral("about"));
     about->setStyleSheet(QStringLiteral("color: %1; text-align: left; padding: 4px 22px;").arg(t.onRailMuted.name()));
-    connect(about, &QPushButton::clicked, this,
-            [this] { showSnackBar(this, QStringLiteral("Quillbrook ") + programVersion()); });
+    connect(about, &QPushButton::clicked, this, &Workspace::_showAbout);
     layout->addWidget(about);
     return rail;
 }
@@ -256,6 +259,9 @@ QWidget* Workspace::_topBar() {
             connect(users, &QAction::triggered, this,
                     [this] { (new LocalUsersDialog(*this, _store, _statusSink()))->open(); });
         }
+        QAction* about = menu->addAction(QStringLiteral("About and updates"));
+        about->setObjectName(QStringLiteral("aboutAndUpdates"));
+        connect(about, &QAction::triggered, this, &Workspace::_showAbout);
         QAction* signOut = menu->addAction(QStringLiteral("Sign out"));
         signOut->setObjectName(QStringLiteral("signOut"));
         connect(signOut, &QAction::triggered, this, &Workspace::_signOut);
@@ -376,7 +382,7 @@ void Workspace::_redraw() {
         button->setChecked(_railButtons->id(button) == static_cast<int>(_section));
     if (_bar) _bar->deleteLater();
     _bar = _topBar();
-    _column->insertWidget(0, _bar);
+    _column->insertWidget(1, _bar);
     // A screen is kept while its identity stays; the list panes are drawn afresh.
     Body next = _sectionBody();
     if (_body && !next.identity.isEmpty() && next.identity == _bodyIdentity) return;
@@ -472,7 +478,12 @@ void Workspace::showEvent(QShowEvent* event) {
     setFocus();
     _resetIdleLock();
     _updates.startBackgroundChecks();
+    // Shown once per run of the program: the notes leave the controller with the first workspace.
+    if (std::optional<std::vector<ReleaseNote>> notes = _updates.takePendingNotes())
+        showWhatsNewAfterFirstFrame(*this, std::move(*notes));
 }
+
+void Workspace::_showAbout() { showAboutAndUpdates(*this, _updates, _store); }
 
 bool Workspace::_counts(QObject* watched) const {
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -62,6 +62,7 @@ private:
     ListPane* _codeList();
     void _redraw();
     void _signOut();
+    void _showAbout();
     void _resetIdleLock();
     void _lockForInactivity();
     // Whether an input event belongs to the workspace itself, not to a dialog above it.

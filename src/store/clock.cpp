@@ -41,6 +41,8 @@ QString utcInstant(std::int64_t micros) {
 
 QString utcNow() { return utcInstant(microsSinceEpoch()); }
 
+QString utcNowForFileName() { return utcNow().replace(QLatin1Char(':'), QLatin1Char('-')); }
+
 QDateTime localNow() {
     return QDateTime::fromMSecsSinceEpoch(microsSinceEpoch() / 1000, Qt::UTC).toTimeZone(clock().zone());
 }

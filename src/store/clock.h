@@ -31,6 +31,8 @@ QString utcInstant(std::int64_t microsSinceEpoch);
 
 // Now, as the instant text every _at column and audit time holds.
 QString utcNow();
+// Now as utcNow says it with every ':' made '-', the time in the names of backup files.
+QString utcNowForFileName();
 
 // Now in the practice's local zone.
 QDateTime localNow();

@@ -100,8 +100,8 @@ void UpdateController::_backUp(Store& store, const UpdateInfo& release, const QS
     if (!QDir().mkpath(_backups))
         return _installFailedWith(std::make_exception_ptr(
             FileSystemError(QStringLiteral("The Backups folder could not be created."), _backups)));
-    const QString name = QStringLiteral("pre-update-%1-to-%2-%3.sqlite3")
-                             .arg(version(), release.version, utcNow().replace(QLatin1Char(':'), QLatin1Char('-')));
+    const QString name =
+        QStringLiteral("pre-update-%1-to-%2-%3.sqlite3").arg(version(), release.version, utcNowForFileName());
     // The backup's work belongs to the Store, which may outlive this controller in a test.
     QPointer<UpdateController> self(this);
     store.backupBeforeUpdate(

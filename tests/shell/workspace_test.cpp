@@ -251,7 +251,7 @@ TEST_F(WorkspaceTest, AdministrationReachesSetupAccountsAndDataRecovery) {
     for (QAction* action : screen.find<QToolButton>(QStringLiteral("accountMenu"))->menu()->actions())
         actions << action->text();
     EXPECT_EQ(actions, (QStringList{QStringLiteral("Change passphrase"), QStringLiteral("Local user accounts"),
-                                    QStringLiteral("Sign out")}));
+                                    QStringLiteral("About and updates"), QStringLiteral("Sign out")}));
 
     screen.click(QStringLiteral("rail-Data recovery"));
     ScreenDriver::settle();

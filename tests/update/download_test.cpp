@@ -10,7 +10,7 @@
 namespace qb {
 namespace {
 
-using test::HttpStub;
+using test::FeedServer;
 
 const QString kPath = QStringLiteral("/updates/quillbrook-0.3.0.zip");
 
@@ -50,7 +50,7 @@ protected:
     const QByteArray body = QByteArray(300'000, 'z') + "end";
     QTemporaryDir root;
     QDir updates{root.filePath("Data/Updates")};
-    HttpStub server;
+    FeedServer server;
     AppUpdater updater{server.address("/updates/"), root.filePath("program"), updates.path(),
                        test::testOptions(test::FeedKey().publicKey())};
     std::pair<qint64, qint64> progress;
@@ -97,10 +97,10 @@ TEST_F(Download, ABodyThatIsNotTheReleaseLeavesNoArchive) {
 }
 
 TEST_F(Download, ABrokenTransferIsWordedForTheUser) {
-    server.answerPartly(kPath, body, 1000, HttpStub::Ending::Stall);
+    server.answerPartly(kPath, body, 1000, FeedServer::Ending::Stall);
     EXPECT_EQ(test::updateFailure(download(release(body))), "The download stalled. Try again later.");
 
-    server.answerPartly(kPath, body, 1000, HttpStub::Ending::Drop);
+    server.answerPartly(kPath, body, 1000, FeedServer::Ending::Drop);
     EXPECT_EQ(test::updateFailure(download(release(body))), "The connection dropped while downloading.");
 
     UpdateInfo unreachable = release(body);

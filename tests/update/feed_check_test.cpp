@@ -11,7 +11,7 @@
 namespace qb {
 namespace {
 
-using test::HttpStub;
+using test::FeedServer;
 
 const QString kSha = QString(64, 'a');
 
@@ -47,7 +47,7 @@ protected:
     QString failure() { return test::updateFailure(check()); }
 
     test::FeedKey key;
-    HttpStub server;
+    FeedServer server;
 };
 
 TEST(UpdateFeedAddress, IsHttpsOrTheLocalTestAddress) {
@@ -201,8 +201,8 @@ TEST_F(FeedCheck, NetworkFailuresAreWordedForTheUser) {
     server.silence();
     EXPECT_EQ(failure(), "The update server did not respond.");
 
-    HttpStub stalling;
-    stalling.answerPartly("/updates/stable.json", manifest(release()), 10, HttpStub::Ending::Stall);
+    FeedServer stalling;
+    stalling.answerPartly("/updates/stable.json", manifest(release()), 10, FeedServer::Ending::Stall);
     EXPECT_EQ(test::updateFailure(check(stalling.address("/updates/"))), "The update server did not respond.");
 }
 

@@ -63,7 +63,7 @@ protected:
 
     test::TestClock clock{QStringLiteral("2026-03-02T07:00:00Z")};
     test::FeedKey key;
-    test::HttpStub server;
+    test::FeedServer server;
     std::unique_ptr<UpdateController> updates;
     std::vector<Store*> exited;
     QStringList launched;

@@ -96,7 +96,7 @@ QSslConfiguration FeedKey::selfSignedServer() const {
     return configuration;
 }
 
-HttpStub::HttpStub() {
+FeedServer::FeedServer() {
     if (!_server.listen(QHostAddress::LocalHost)) throw std::runtime_error("the test server cannot listen");
     connect(&_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = _server.nextPendingConnection()) {
@@ -112,7 +112,7 @@ HttpStub::HttpStub() {
     });
 }
 
-void HttpStub::answer(const QString& path, QByteArray body, int status, QByteArray headers) {
+void FeedServer::answer(const QString& path, QByteArray body, int status, QByteArray headers) {
     Answer& answer = _answers[path];
     answer = {};
     answer.status = status;
@@ -120,17 +120,17 @@ void HttpStub::answer(const QString& path, QByteArray body, int status, QByteArr
     answer.headers = std::move(headers);
 }
 
-void HttpStub::answerPartly(const QString& path, QByteArray body, qint64 sent, Ending ending) {
+void FeedServer::answerPartly(const QString& path, QByteArray body, qint64 sent, Ending ending) {
     answer(path, std::move(body));
     _answers[path].sent = sent;
     _answers[path].ending = ending;
 }
 
-QString HttpStub::address(const QString& path) const {
+QString FeedServer::address(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(_server.serverPort()).arg(path);
 }
 
-void HttpStub::serve(QTcpSocket* socket, const QByteArray& request) {
+void FeedServer::serve(QTcpSocket* socket, const QByteArray& request) {
     const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');
     const QString path = QString::fromLatin1(lines.front().split(' ').value(1));
     _requested.append(path);
@@ -162,7 +162,7 @@ UpdaterOptions testOptions(const QString& publicKey, Launcher launch) {
             .launch = std::move(launch)};
 }
 
-void publish(HttpStub& server, const FeedKey& key, const PublishedRelease& release) {
+void publish(FeedServer& server, const FeedKey& key, const PublishedRelease& release) {
     const QString file = QStringLiteral("quillbrook-%1.zip").arg(release.version);
     QJsonObject latest{
         {"version", release.version},

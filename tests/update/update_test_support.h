@@ -43,11 +43,11 @@ private:
 
 // An HTTP/1.1 server on 127.0.0.1 for one test: answers each path from its table (404 otherwise), one request
 // per connection, and records the path and user agent of every request.
-class HttpStub : public QObject {
+class FeedServer : public QObject {
 public:
     enum class Ending { Whole, Stall, Drop };
 
-    HttpStub();
+    FeedServer();
     // headers: further header lines, each ending "\r\n".
     void answer(const QString& path, QByteArray body, int status = 200, QByteArray headers = {});
     // Announces the whole body, sends its first bytes, then stalls or drops the connection.
@@ -85,7 +85,7 @@ struct PublishedRelease {
 };
 
 // Serves a feed that the key signed under /updates/ (manifest and signature) offering the release, and its archive.
-void publish(HttpStub& server, const FeedKey& key, const PublishedRelease& release);
+void publish(FeedServer& server, const FeedKey& key, const PublishedRelease& release);
 
 // Writes the file whole, failing the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);

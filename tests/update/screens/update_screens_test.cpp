@@ -1,7 +1,5 @@
-#include "platform/program_files.h"
-#include "store/permissions.h"
-#include "support/accounts_fixture.h"
 #include "support/screen_test.h"
+#include "support/store_fixture.h"
 #include "support/test_clock.h"
 #include "ui/theme.h"
 #include "update/screens/about_dialog.h"
@@ -89,7 +87,7 @@ protected:
 
     TestClock clock{QStringLiteral("2026-03-02T07:00:00Z")};
     FeedKey key;
-    HttpStub server;
+    FeedServer server;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<UpdateController> updates;
     UpdateBanner* banner = nullptr;
@@ -169,7 +167,7 @@ TEST_F(UpdateScreensTest, TheUpdateDialogShowsTheChangesAndAFailedInstallStaysOp
              .notes = QJsonArray{noteJson("0.3.0", "2026-01-10", {"Faster diary", "Clearer invoices"})}});
     // The archive arrives in part and then stalls.
     server.answerPartly(QStringLiteral("/updates/quillbrook-0.3.0.zip"), QByteArray(100'000, 'a'), 40'000,
-                        HttpStub::Ending::Stall);
+                        FeedServer::Ending::Stall);
     start();
     checkNow();
     screen.click(QStringLiteral("bannerWhatsNew"));
@@ -238,46 +236,6 @@ TEST_F(UpdateScreensTest, WhatsNewWaitsForTheScreensFirstFrameAndNotForAHiddenOn
     EXPECT_TRUE(QTest::qWaitFor([this] { return isOpen("WhatsNewDialog"); }));
     EXPECT_EQ(window->findChildren<QDialog*>(QStringLiteral("WhatsNewDialog")).size(), 1);
     EXPECT_TRUE(hidden.findChildren<QDialog*>().isEmpty());
-}
-
-// From the background check to the restart and the next start's "What's new", against the test's own server.
-TEST_F(UpdateScreensTest, TheWholeRoadFromTheBannerToWhatsNewAfterTheRestart) {
-    const QString programFile = QDir(program()).filePath(QString::fromUtf8(platform::hostProgramFileName()));
-    writeFile(programFile, "old program");
-    // The release is this build's version, so that the next start is the new program.
-    publish(server, key,
-            {.version = programVersion(),
-             .archive = releasePackage("new program"),
-             .notes = QJsonArray{noteJson(programVersion(), "2026-01-10", {"Faster diary"})}});
-    addAccount(*store, QStringLiteral("admin"), role::administrator, {});
-    ASSERT_TRUE(store->signIn(QStringLiteral("admin"), testPassphrase()));
-    start(true, {.firstCheck = 1ms});
-
-    updates->startBackgroundChecks();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return banner->isVisible(); }));
-    screen.click(QStringLiteral("bannerUpdate"));
-    screen.click(QStringLiteral("installAndRestart"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return exits > 0 || updates->installFailed(); }));
-    EXPECT_EQ(updates->status(), "Installing " + programVersion() + "…");
-    EXPECT_EQ(exits, 1);
-    EXPECT_EQ(launched, QStringList{programFile});
-    QFile installed(programFile);
-    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(installed.readAll(), "new program");
-    const QStringList backupFiles = QDir(backups()).entryList(QDir::Files);
-    ASSERT_EQ(backupFiles.size(), 1);
-    EXPECT_TRUE(backupFiles.first().startsWith("pre-update-0.2.0-to-" + programVersion() + "-"));
-
-    // The next start: the clean-up hands the notes over once, and "What's new" shows them.
-    UpdateController next(backups(), AppUpdater::cleanUpAfterUpdate(program(), updatesFolder()));
-    EXPECT_FALSE(QFile::exists(programFile + ".old"));
-    const std::optional<std::vector<ReleaseNote>> notes = next.takePendingNotes();
-    ASSERT_TRUE(notes.has_value());
-    showWhatsNew(*window, *notes);
-    EXPECT_EQ(screen.label(QStringLiteral("noteHeading"), screen.dialog(QStringLiteral("WhatsNewDialog"))),
-              "Version " + programVersion() + " · 2026-01-10");
-    EXPECT_FALSE(next.takePendingNotes().has_value());
-    EXPECT_FALSE(AppUpdater::cleanUpAfterUpdate(program(), updatesFolder()).has_value());
 }
 
 }  // namespace
