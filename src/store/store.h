@@ -196,8 +196,6 @@ private:
     void _ensurePricingSchema();
     void _ensureInvoiceDraftSchema();
     void _ensureDayEndSchema();
-    // One ix_fk_ index per foreign key whose first column no index or primary key leads with.
-    void _ensureLookupIndexes();
 
     // --- accounts ---
     // Always derives a key, with the decoy salt when there is no account, so every answer costs the same.

@@ -1,23 +1,20 @@
 #include "store/schema/schema_steps.h"
-#include "store/store.h"
 
 #include <QSet>
 
-namespace qb {
+namespace qb::schema {
 
 namespace {
 
-using schema::quote;
-
 struct ForeignKey {
-    Id id;
+    std::int64_t id;
     QStringList columns;
 };
 
 }  // namespace
 
-void Store::_ensureLookupIndexes() {
-    schema::createIndex(database, "ix_auth_attempts_recent");
+void ensureLookupIndexes(Database& database) {
+    createIndex(database, "ix_auth_attempts_recent");
     const Rows tables =
         database.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
     for (const Row& tableRow : tables) {
@@ -33,7 +30,7 @@ void Store::_ensureLookupIndexes() {
 
         std::vector<ForeignKey> keys;
         for (const Row& row : database.rows(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quote(table)))) {
-            Id id = row.integer(QStringLiteral("id"));
+            const std::int64_t id = row.integer(QStringLiteral("id"));
             if (keys.empty() || keys.back().id != id) keys.push_back({id, {}});
             keys.back().columns << row.text(QStringLiteral("from"));
         }
@@ -49,4 +46,4 @@ void Store::_ensureLookupIndexes() {
     }
 }
 
-}  // namespace qb
+}  // namespace qb::schema

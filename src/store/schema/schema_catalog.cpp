@@ -10,8 +10,9 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 namespace {
 
-const std::array<SchemaArea, 4>& areas() {
-    static const std::array<SchemaArea, 4> all{practiceArea(), clinicalArea(), billingArea(), claimArea()};
+const std::array<SchemaArea, 5>& areas() {
+    static const std::array<SchemaArea, 5> all{practiceArea(), clinicalArea(), billingArea(), claimArea(),
+                                               remittanceArea()};
     return all;
 }
 

@@ -43,6 +43,8 @@ SchemaArea practiceArea();
 SchemaArea clinicalArea();
 SchemaArea billingArea();
 SchemaArea claimArea();
+// Created by the remittance workflow on first use, not by the open sequence.
+SchemaArea remittanceArea();
 
 // CREATE TABLE IF NOT EXISTS for a table of the catalogue.
 QString createTableSql(std::string_view table);

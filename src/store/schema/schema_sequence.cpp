@@ -126,7 +126,7 @@ void Store::_runSchemaSequence() {
     createIndex(database, "ix_appointments_patient");
     createIndex(database, "ix_encounters_patient");
     createIndex(database, "ix_codes_code");
-    _ensureLookupIndexes();
+    ensureLookupIndexes(database);
 }
 
 void Store::_enableWriteAheadLog() {

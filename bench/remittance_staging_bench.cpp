@@ -1,0 +1,138 @@
+// Staging an ERA file of 100,000 lines (20,000 payments of five lines) against 20,000 accepted claims, beside the
+// bare work it stands on: splitting the same text into rows and inserting the same rows with prepared statements
+// in one transaction. Reports rows per second and the ratio to the bare work.
+#include "claims/local_remittance_workflow.h"
+#include "support/accounts_fixture.h"
+#include "support/store_fixture.h"
+
+#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
+
+using namespace qb;
+
+namespace {
+
+constexpr int kClaims = 20000;
+constexpr int kPayments = 20000;
+constexpr int kLinesPerPayment = 5;
+constexpr int kRows = kPayments * kLinesPerPayment;
+
+struct StagingData {
+    QTemporaryDir folder;
+    std::unique_ptr<Store> store;
+    Id practice = 0;
+    int files = 0;
+
+    StagingData() {
+        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
+        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
+        practice = store->addPractice(QStringLiteral("Busy Practice"));
+        Database& db = store->database;
+        store->transaction([&] {
+            db.run(QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,1,'P','1980-01-01','')"),
+                   {practice});
+            Statement encounter =
+                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
+                                          "VALUES(?,1,'2025-01-01','Dr','')"));
+            Statement invoice = db.prepare(
+                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) VALUES(?,1,?,?,'')"));
+            Statement issue = db.prepare(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"));
+            Statement invoiceLine = db.prepare(QStringLiteral(
+                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Service',1,100000)"));
+            Statement claim = db.prepare(QStringLiteral(
+                "INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,"
+                "service_day,deadline,state,external_reference,created_at) VALUES(?,1,?,?,'Acme Health','Core','M1',"
+                "'00','2025-01-01','2025-05-01','Accepted',?,'')"));
+            Statement claimLine = db.prepare(QStringLiteral(
+                "INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents,decision,"
+                "approved_cents) VALUES(?,?,'TARIFF',?,'Service',100000,'Approved',100000000)"));
+            for (int n = 0; n < kClaims; ++n) {
+                encounter.run({practice});
+                const Id visit = db.lastInsertRowId();
+                invoice.run({practice, visit, visit});
+                const Id invoiceId = db.lastInsertRowId();
+                claim.run({practice, invoiceId, visit, QStringLiteral("C%1").arg(n)});
+                const Id claimId = db.lastInsertRowId();
+                for (const char* code : {"0190", "0191"}) {
+                    invoiceLine.run({invoiceId});
+                    claimLine.run({claimId, db.lastInsertRowId(), QString::fromLatin1(code)});
+                }
+                issue.run({invoiceId});
+            }
+        });
+        LocalRemittanceWorkflow(*store).ensureLocalRemittanceSchema();
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+
+    // A file no earlier run staged: its own references.
+    QString nextEraFile() {
+        const int file = ++files;
+        QString text = QStringLiteral(
+            "transaction_ref,payer,payee,claim_reference,line_reference,paid_cents,offset_cents,received_day,"
+            "payment_to_member\n");
+        for (int row = 0; row < kRows; ++row) {
+            const int claim = (row * 7) % kClaims;
+            text += QStringLiteral("F%1-P%2,Acme Health,Dr Naidoo,C%3,%4,100,0,2026-03-01,no\n")
+                        .arg(file)
+                        .arg(row / kLinesPerPayment)
+                        .arg(claim)
+                        .arg(row % 2 ? QStringLiteral("0190") : QStringLiteral("0191"));
+        }
+        return text;
+    }
+};
+
+StagingData& data() {
+    static StagingData instance;
+    return instance;
+}
+
+void BM_StageEraFile(benchmark::State& state) {
+    auto& d = data();
+    LocalRemittanceWorkflow workflow(*d.store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = d.nextEraFile();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(workflow.stageRemittanceCsv(d.practice, QStringLiteral("ERA"), "era.csv", text));
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_BareParseAndInsert(benchmark::State& state) {
+    auto& d = data();
+    Database& db = d.store->database;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = d.nextEraFile();
+        state.ResumeTiming();
+        d.store->transaction([&] {
+            const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            db.run(QStringLiteral("INSERT INTO remittance_files(practice,kind,source_name,sha256,imported_at) "
+                                  "VALUES(?,'ERA','bare.csv',?,'')"),
+                   {d.practice, QString::number(d.files)});
+            const Id file = db.lastInsertRowId();
+            Statement transaction = db.prepare(QStringLiteral(
+                "INSERT INTO remittance_transactions(practice,file_id,kind,reference,payer,payee,amount_cents,"
+                "transaction_day,row_digest) VALUES(?,?,'ERA',?,?,?,500,?,'')"));
+            Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO remittance_advice_lines(transaction_id,row_number,claim_reference,line_reference,"
+                "paid_cents,offset_cents) VALUES(?,?,?,?,?,0)"));
+            Id current = 0;
+            for (qsizetype n = 1; n < lines.size(); ++n) {
+                const QStringList f = lines[n].split(QLatin1Char(','));
+                if ((n - 1) % kLinesPerPayment == 0) {
+                    transaction.run({d.practice, file, f[0], f[1], f[2], f[7]});
+                    current = db.lastInsertRowId();
+                }
+                line.run({current, n + 1, f[3], f[4], f[5].toLongLong()});
+            }
+        });
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_StageEraFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareParseAndInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "claims/remittance_csv.h"
+#include "store/store.h"
+
+#include <QLatin1String>
+#include <QString>
+#include <cstdint>
+
+namespace qb {
+
+namespace remittance_state {
+inline constexpr QLatin1String unmatched{"Unmatched"};
+inline constexpr QLatin1String partial{"Partial"};
+inline constexpr QLatin1String matched{"Matched"};
+inline constexpr QLatin1String held{"Held"};
+inline constexpr QLatin1String memberFollowUp{"Member follow-up"};
+}  // namespace remittance_state
+
+// What one staging call did: the file's id, new or already staged; duplicates when this exact text was staged
+// before; the transactions (or terminal batches) and review items it added.
+struct StagingResult {
+    Id fileId = 0;
+    bool duplicates = false;
+    int transactions = 0;
+    int exceptions = 0;
+};
+
+// One accepted row of a card-terminal settlement file, held until the file is written.
+struct TerminalBatchRow {
+    std::int64_t cents = 0;
+    QString day{};
+    QString deposit{};
+    QString merchant{};
+    QString ref{};
+};
+
+// The local reconciliation of scheme payments: ERA advice, bank statements and card-terminal settlements staged
+// from CSV files, matched to claims and to each other. Its tables are created by its first call.
+class LocalRemittanceWorkflow {
+public:
+    explicit LocalRemittanceWorkflow(Store& store) : _store(store) {}
+
+    // --- schema ---
+    // Creates the remittance tables and makes receipts able to belong to the practice; nothing once in place.
+    // Must run outside any transaction until the receipts rebuild has happened.
+    void ensureLocalRemittanceSchema();
+
+    // --- staging ---
+    // kind "ERA" or "Bank"; the source name is the file's name.
+    StagingResult stageRemittanceCsv(Id practice, const QString& kind, const QString& sourceName,
+                                     const QString& csvText);
+    // All or nothing; exceptions is always 0.
+    StagingResult stageTerminalBatchCsv(Id practice, const QString& sourceName, const QString& csvText);
+
+    // The rows of a remittance file's text; raises "CSV contains an unclosed quoted field.".
+    static CsvRows _parseCsv(const QString& text);
+
+private:
+    void _allowPracticeReceipts();
+    void _recordRemittanceAudit(Id practice, const QString& action, const QString& entity, Id entityId);
+    // The permission gate outside any transaction, so that a refusal's "denied" event stays; then the schema step.
+    void _openGate(const QString& permission, Id practice);
+    template <class Body>
+    auto _gatedStep(const QString& permission, Id practice, Body&& body) {
+        _openGate(permission, practice);
+        return _store.transaction(body);
+    }
+
+    Store& _store;
+};
+
+}  // namespace qb

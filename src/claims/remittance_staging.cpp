@@ -1,0 +1,296 @@
+#include "claims/claims_store.h"
+#include "claims/local_remittance_workflow.h"
+#include "store/permissions.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+const QStringList kEraColumns = {"transaction_ref", "payer",          "payee",
+                                 "claim_reference", "line_reference", "paid_cents",
+                                 "offset_cents",    "received_day",   "payment_to_member"};
+const QStringList kBankColumns = {"transaction_ref",   "payer",        "payee",
+                                  "account_reference", "amount_cents", "transaction_day"};
+
+const QString kInvalidGroup = QStringLiteral("Invalid signed amount or transaction date.");
+const QString kNotUnique = QStringLiteral("Claim or approved claim line could not be matched uniquely.");
+
+struct Group {
+    QString reference{};
+    std::vector<int> rows{};  // indexes into the parsed rows
+};
+
+struct ClaimLineFacts {
+    Id id = 0;
+    QString idText{};
+    QString code{};
+    QString decision{};
+    std::int64_t approved = 0;
+    // Posted on the line plus staged and still unmatched, this file's earlier lines included.
+    std::int64_t committed = 0;
+};
+
+struct ClaimFacts {
+    Id id = 0;
+    QString state{};
+    std::vector<ClaimLineFacts> lines{};
+    bool linesLoaded = false;
+};
+
+struct LineOutcome {
+    std::optional<Id> claim{};
+    std::optional<Id> claimLine{};
+    QString state{};
+    QString details{};
+};
+
+// The practice's claims by external reference (the lowest id of several), each claim's lines read once.
+class EraLineMatcher {
+public:
+    EraLineMatcher(Database& db, Id practice)
+        : _lines(db.prepare(QStringLiteral(
+              "SELECT l.id,l.code,l.decision,coalesce(l.approved_cents,0) AS approved,"
+              "(SELECT coalesce(sum(r.paid_cents),0) FROM remittance_lines r WHERE r.claim_line_id=l.id)+"
+              "(SELECT coalesce(sum(a.paid_cents),0) FROM remittance_advice_lines a WHERE a.claim_line_id=l.id AND "
+              "a.state='Unmatched') AS committed FROM claim_lines l WHERE l.claim_id=? ORDER BY l.id"))) {
+        for (const Row& row :
+             db.rows(QStringLiteral("SELECT id,external_reference,state FROM claims WHERE practice=? ORDER BY id DESC"),
+                     {practice}))
+            _claims.insert(row.text(QStringLiteral("external_reference")),
+                           {.id = row.integer(QStringLiteral("id")), .state = row.text(QStringLiteral("state"))});
+    }
+
+    LineOutcome classify(const QString& claimReference, const QString& lineReference, std::int64_t paid,
+                         bool memberPayment) {
+        LineOutcome outcome{.state = remittance_state::unmatched};
+        std::vector<ClaimLineFacts*> candidates;
+        ClaimFacts* claim = nullptr;
+        if (auto found = _claims.find(claimReference); found != _claims.end()) {
+            claim = &*found;
+            outcome.claim = claim->id;
+            for (ClaimLineFacts& line : linesOf(*claim))
+                if (line.idText == lineReference || line.code == lineReference) candidates.push_back(&line);
+        }
+        ClaimLineFacts* line = candidates.size() == 1 ? candidates.front() : nullptr;
+        if (line) outcome.claimLine = line->id;
+        auto hold = [&](const QString& details) {
+            outcome.state = remittance_state::held;
+            outcome.details = details;
+            return outcome;
+        };
+        if (memberPayment) {
+            outcome.state = remittance_state::memberFollowUp;
+            outcome.details = QStringLiteral("Payment was made to the member; no practice receipt was created.");
+            return outcome;
+        }
+        if (!line)
+            return hold(candidates.size() > 1 ? QStringLiteral("Line reference matches more than one claim line.")
+                                              : kNotUnique);
+        if (claim->state != claim_state::accepted && claim->state != claim_state::partiallyApproved)
+            return hold(kNotUnique);
+        if (line->decision != QLatin1String("Approved") && line->decision != QLatin1String("Rejected"))
+            return hold(kNotUnique);
+        if (line->decision == QLatin1String("Rejected") && paid > 0)
+            return hold(QStringLiteral("A rejected claim line cannot have a positive payment."));
+        if (line->approved < paid) return hold(QStringLiteral("Paid amount exceeds the approved line amount."));
+        if (line->approved - line->committed < paid)
+            return hold(QStringLiteral("This claim line would be paid above its approved amount."));
+        line->committed += paid;
+        return outcome;
+    }
+
+private:
+    std::vector<ClaimLineFacts>& linesOf(ClaimFacts& claim) {
+        if (!claim.linesLoaded) {
+            _lines.bind({claim.id});
+            while (_lines.step()) {
+                const Row row = _lines.row();
+                const Id id = row.integer(QStringLiteral("id"));
+                claim.lines.push_back({.id = id,
+                                       .idText = QString::number(id),
+                                       .code = row.text(QStringLiteral("code")),
+                                       .decision = row.text(QStringLiteral("decision")),
+                                       .approved = row.integer(QStringLiteral("approved")),
+                                       .committed = row.integer(QStringLiteral("committed"))});
+            }
+            _lines.reset();
+            claim.linesLoaded = true;
+        }
+        return claim.lines;
+    }
+
+    QHash<QString, ClaimFacts> _claims;
+    Statement _lines;
+};
+
+bool addChecked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
+
+bool isMemberPayment(const QString& cell) {
+    const QString v = cell.toLower();
+    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1");
+}
+
+}  // namespace
+
+StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QString& kindText,
+                                                          const QString& sourceName, const QString& csvText) {
+    return _gatedStep(permission::claims, practice, [&] {
+        Database& db = _store.database;
+        const QString kind = kindText.trimmed();
+        const bool era = kind == QLatin1String("ERA");
+        if ((!era && kind != QLatin1String("Bank")) || sourceName.trimmed().isEmpty())
+            throw UserError(QStringLiteral("Choose an ERA or Bank CSV file."));
+        const CsvRows rows = _parseCsv(csvText);
+        if (rows.size() < 2) throw UserError(QStringLiteral("The CSV has no data rows."));
+        const CsvColumns columns(rows.front());
+        columns.require(kind, era ? kEraColumns : kBankColumns);
+
+        const QString digest = sha256Hex(csvText);
+        if (auto known =
+                db.scalar(QStringLiteral("SELECT id FROM remittance_files WHERE practice=? AND kind=? AND sha256=?"),
+                          {practice, kind, digest});
+            !known.isNull())
+            return StagingResult{.fileId = known.integer(), .duplicates = true};
+
+        const QString now = utcNow();
+        db.run(QStringLiteral("INSERT INTO remittance_files(practice,kind,source_name,sha256,imported_at) "
+                              "VALUES(?,?,?,?,?)"),
+               {practice, kind, sourceName, digest, now});
+        StagingResult result{.fileId = db.lastInsertRowId()};
+
+        std::vector<Group> groups;
+        QHash<QString, size_t> groupOf;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const QStringList& row = rows[i];
+            if (std::all_of(row.begin(), row.end(), [](const QString& f) { return csvIsBlank(f); })) continue;
+            const QString reference = columns.cell(row, QStringLiteral("transaction_ref"));
+            if (reference.isEmpty()) throw UserError(QStringLiteral("Row %1 is missing transaction_ref.").arg(i + 1));
+            auto at = groupOf.constFind(reference);
+            if (at == groupOf.constEnd()) {
+                at = groupOf.insert(reference, groups.size());
+                groups.push_back({reference, {}});
+            }
+            groups[*at].rows.push_back(static_cast<int>(i));
+        }
+
+        Statement existing = db.prepare(QStringLiteral(
+            "SELECT id,state,row_digest FROM remittance_transactions WHERE practice=? AND kind=? AND reference=?"));
+        Statement exception = db.prepare(QStringLiteral(
+            "INSERT INTO remittance_exceptions(practice,transaction_id,line_id,kind,reference,details,created_at) "
+            "VALUES(?,?,?,?,?,?,?)"));
+        Statement insertLine = db.prepare(QStringLiteral(
+            "INSERT INTO remittance_advice_lines(transaction_id,row_number,claim_reference,line_reference,paid_cents,"
+            "offset_cents,claim_id,claim_line_id,state,details) VALUES(?,?,?,?,?,?,?,?,?,?)"));
+        Statement memberFollowUp = db.prepare(QStringLiteral(
+            "INSERT OR IGNORE INTO claim_member_followups(claim_id,claim_line_id,transaction_reference,payee,"
+            "amount_cents,recorded_at) VALUES(?,?,?,?,?,?)"));
+        auto raise = [&](const Value& transaction, const Value& line, const QString& reference,
+                         const QString& details) {
+            exception.run({practice, transaction, line, kind, reference, details, now});
+            ++result.exceptions;
+        };
+        std::optional<EraLineMatcher> matcher;
+        if (era) matcher.emplace(db, practice);
+
+        const QString amountColumn = era ? QStringLiteral("paid_cents") : QStringLiteral("amount_cents");
+        const QString dayColumn = era ? QStringLiteral("received_day") : QStringLiteral("transaction_day");
+        for (const Group& group : groups) {
+            QStringList digestRows;
+            for (int i : group.rows) digestRows << rows[i].join(QChar(0x1F));
+            const QString rowDigest =
+                sha256Hex(kind + QChar(0x1E) + group.reference + QChar(0x1E) + digestRows.join(QChar(0x1E)));
+            existing.bind({practice, kind, group.reference});
+            const std::optional<Row> known = existing.step() ? std::optional<Row>(existing.row()) : std::nullopt;
+            existing.reset();
+            if (known) {
+                if (known->text(QStringLiteral("row_digest")) == rowDigest) continue;
+                const Id id = known->integer(QStringLiteral("id"));
+                if (known->text(QStringLiteral("state")) != remittance_state::matched)
+                    db.run(QStringLiteral("UPDATE remittance_transactions SET state='Held' WHERE id=?"), {id});
+                raise(id, nullptr, group.reference,
+                      QStringLiteral("Conflicting duplicate transaction reference in %1.").arg(sourceName));
+                continue;
+            }
+
+            const QStringList& first = rows[group.rows.front()];
+            const QString payer = columns.cell(first, QStringLiteral("payer"));
+            const QString payee = columns.cell(first, QStringLiteral("payee"));
+            if (payer.isEmpty() || payee.isEmpty()) {
+                raise(nullptr, nullptr, group.reference, QStringLiteral("Missing payer or payee."));
+                continue;
+            }
+            const QString day = columns.cell(first, dayColumn);
+            std::int64_t total = 0;
+            std::int64_t offsets = 0;
+            bool readable = true;
+            bool member = false;
+            std::vector<std::optional<std::int64_t>> amounts;
+            std::vector<std::int64_t> lineOffsets;
+            for (int i : group.rows) {
+                amounts.push_back(readWholeCents(columns.cell(rows[i], amountColumn)));
+                readable = readable && amounts.back() && addChecked(total, *amounts.back());
+                if (era) {
+                    lineOffsets.push_back(
+                        readWholeCents(columns.cell(rows[i], QStringLiteral("offset_cents"))).value_or(0));
+                    readable = readable && addChecked(offsets, lineOffsets.back());
+                    member = member || isMemberPayment(columns.cell(rows[i], QStringLiteral("payment_to_member")));
+                }
+            }
+            if (!readable) total = 0;
+            if (total == 0 || (era && total < 0) || !validDate(day)) {
+                raise(nullptr, nullptr, group.reference, kInvalidGroup);
+                continue;
+            }
+            const QString state = member                ? QString(remittance_state::memberFollowUp)
+                                  : (!era && total < 0) ? QString(remittance_state::held)
+                                                        : QString(remittance_state::unmatched);
+            db.run(QStringLiteral("INSERT INTO remittance_transactions(practice,file_id,kind,reference,payer,payee,"
+                                  "account_reference,amount_cents,offset_cents,transaction_day,state,row_digest) "
+                                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {practice, result.fileId, kind, group.reference, payer, payee,
+                    era ? QString() : columns.cell(first, QStringLiteral("account_reference")), total, offsets, day,
+                    state, rowDigest});
+            const Id transaction = db.lastInsertRowId();
+            ++result.transactions;
+
+            if (!era) {
+                if (total < 0)
+                    raise(transaction, nullptr, group.reference,
+                          QStringLiteral(
+                              "Debit transaction retained with its negative sign and held from payment matching."));
+                continue;
+            }
+            for (size_t n = 0; n < group.rows.size(); ++n) {
+                const int i = group.rows[n];
+                const QStringList& row = rows[i];
+                const QString claimReference = columns.cell(row, QStringLiteral("claim_reference"));
+                const QString lineReference = columns.cell(row, QStringLiteral("line_reference"));
+                const std::int64_t paid = amounts[n].value_or(-1);
+                if (paid < 0)
+                    throw UserError(QStringLiteral("ERA line %1 has an invalid paid_cents value.").arg(i + 1));
+                const LineOutcome line = matcher->classify(claimReference, lineReference, paid, member);
+                insertLine.run({transaction, i + 1, claimReference, lineReference, paid, lineOffsets[n], line.claim,
+                                line.claimLine, line.state, line.details});
+                const Id lineId = db.lastInsertRowId();
+                if (member && line.claimLine && paid > 0)
+                    memberFollowUp.run({*line.claim, *line.claimLine, group.reference, payee, paid, now});
+                if (line.state == remittance_state::held) {
+                    db.run(QStringLiteral("UPDATE remittance_transactions SET state='Held' WHERE id=?"), {transaction});
+                    raise(transaction, lineId, group.reference, line.details);
+                }
+            }
+            if (member)
+                db.run(QStringLiteral("INSERT INTO remittance_followups(practice,transaction_id,reason,created_at) "
+                                      "VALUES(?,?,'Payment made to member; contact member and record evidence.',?)"),
+                       {practice, transaction, now});
+        }
+        _recordRemittanceAudit(practice, QStringLiteral("remittance-file-staged"), QStringLiteral("remittance-file"),
+                               result.fileId);
+        return result;
+    });
+}
+
+}  // namespace qb
