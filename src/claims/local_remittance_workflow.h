@@ -6,6 +6,8 @@
 #include <QLatin1String>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace qb {
 
@@ -35,6 +37,16 @@ struct TerminalBatchRow {
     QString ref{};
 };
 
+// A bank credit and an ERA advice between the same parties with the same open amount, neither of which could
+// pair with anything else.
+struct ExactMatchSuggestion {
+    Id adviceId = 0;
+    QString adviceReference{};
+    std::int64_t amountCents = 0;
+    Id bankId = 0;
+    QString bankReference{};
+};
+
 // The local reconciliation of scheme payments: ERA advice, bank statements and card-terminal settlements staged
 // from CSV files, matched to claims and to each other. Its tables are created by its first call.
 class LocalRemittanceWorkflow {
@@ -53,11 +65,38 @@ public:
     // All or nothing; exceptions is always 0.
     StagingResult stageTerminalBatchCsv(Id practice, const QString& sourceName, const QString& csvText);
 
+    // --- worklists (read only) ---
+    // Every staged ERA and bank transaction with source_name and unreconciled_cents, highest id first.
+    Rows remittanceWorklist(Id practice);
+    // Every card-terminal batch with source_name and unreconciled_cents, latest day first, then highest id.
+    Rows terminalBatchWorklist(Id practice);
+    std::vector<ExactMatchSuggestion> exactRemittanceMatchPreview(Id practice);
+
+    // --- review ---
+    // Open review items, highest id first.
+    Rows remittanceExceptions(Id practice);
+    // The decided lines of accepted claims that a held ERA line may be mapped to.
+    Rows remittanceEligibleClaimLines(Id practice);
+    // The advice line with its transaction_reference, payer and payee; none unless the practice's.
+    std::optional<Row> remittanceExceptionLine(Id practice, Id adviceLine);
+    void reviewRemittanceLine(Id practice, Id adviceLine, Id claimLine, std::int64_t paidCents,
+                              std::int64_t offsetCents, const QString& evidence);
+    void resolveRemittanceException(Id practice, Id item, const QString& evidence);
+
+    // --- matching ---
+    // Matches an amount of a bank credit to an ERA advice; the advice is posted as one scheme receipt once it is
+    // reconciled in full. Returns the reconciliation's id.
+    Id reconcileRemittance(Id practice, Id bankTransaction, Id adviceTransaction, std::int64_t amountCents);
+    // Links an amount of a card-terminal batch to the bank credit that carries it; books nothing.
+    void matchTerminalBatchToDeposit(Id practice, Id batch, Id bankTransaction, std::int64_t amountCents,
+                                     const QString& evidence);
+
     // The rows of a remittance file's text; raises "CSV contains an unclosed quoted field.".
     static CsvRows _parseCsv(const QString& text);
 
 private:
     void _allowPracticeReceipts();
+    void _postReconciledAdvice(Id practice, const Row& advice);
     void _recordRemittanceAudit(Id practice, const QString& action, const QString& entity, Id entityId);
     // The permission gate outside any transaction, so that a refusal's "denied" event stays; then the schema step.
     void _openGate(const QString& permission, Id practice);

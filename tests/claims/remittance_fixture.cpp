@@ -1,5 +1,7 @@
 #include "claims/remittance_fixture.h"
 
+#include "billing/billing_store.h"
+
 namespace qb::test {
 
 const QString RemittanceTest::kEraHeader = QStringLiteral(
@@ -48,6 +50,23 @@ QStringList RemittanceTest::era(const QString& reference, const QString& claim, 
 
 QStringList RemittanceTest::bank(const QString& reference, const QString& cents, const QString& day) {
     return {reference, QStringLiteral("Acme Health"), QStringLiteral("Dr Naidoo"), QStringLiteral("ACC-1"), cents, day};
+}
+
+Id RemittanceTest::transactionId(const QString& reference, const QString& kind) {
+    return store->database
+        .scalar(QStringLiteral("SELECT id FROM remittance_transactions WHERE reference=? AND kind=?"),
+                {reference, kind})
+        .integer();
+}
+
+Id RemittanceTest::batchId(const QString& reference) {
+    return store->database
+        .scalar(QStringLiteral("SELECT id FROM card_terminal_batches WHERE batch_reference=?"), {reference})
+        .integer();
+}
+
+void RemittanceTest::closeFebruary() {
+    BillingStore(*store).closeAccountingPeriod(practice, QStringLiteral("2026-02"), QStringLiteral("Month end"));
 }
 
 }  // namespace qb::test

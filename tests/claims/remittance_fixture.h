@@ -41,6 +41,14 @@ protected:
     StagingResult stageTerminal(const QString& text, const QString& name = QStringLiteral("batches.csv")) {
         return workflow().stageTerminalBatchCsv(practice, name, text);
     }
+    // The staged transaction of the reference and kind.
+    Id transactionId(const QString& reference, const QString& kind = QStringLiteral("Bank"));
+    Id batchId(const QString& reference);
+    QString stateOf(Id transaction) {
+        return textOf(QStringLiteral("SELECT state FROM remittance_transactions WHERE id=?"), {transaction});
+    }
+    // Closes February 2026, a month before the test clock's day.
+    void closeFebruary();
     QString textOf(const QString& sql, const Params& params = {}) { return store->database.scalar(sql, params).text(); }
 };
 

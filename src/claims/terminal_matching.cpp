@@ -1,0 +1,60 @@
+#include "billing/billing_store.h"
+#include "claims/local_remittance_workflow.h"
+#include "store/permissions.h"
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+std::optional<Row> rowWithId(const Rows& rows, Id id) {
+    for (const Row& row : rows)
+        if (row.integer(QStringLiteral("id")) == id) return row;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void LocalRemittanceWorkflow::matchTerminalBatchToDeposit(Id practice, Id batchId, Id bankTransaction,
+                                                          std::int64_t amountCents, const QString& evidenceText) {
+    // Outside the transaction, so that a pending receipts rebuild can run first.
+    ensureLocalRemittanceSchema();
+    _store.transaction([&] {
+        _store.requirePermission(permission::finance, practice);
+        _store.requirePermission(permission::claims, practice);
+        Database& db = _store.database;
+        const QString evidence = evidenceText.trimmed();
+        const std::optional<Row> batch = db.one(
+            QStringLiteral("SELECT * FROM card_terminal_batches WHERE id=? AND practice=?"), {batchId, practice});
+        std::optional<Row> bank = rowWithId(remittanceWorklist(practice), bankTransaction);
+        if (bank && bank->text(QStringLiteral("kind")) != QLatin1String("Bank")) bank.reset();
+        if (!batch || !bank || amountCents <= 0 || evidence.isEmpty() ||
+            bank->integer(QStringLiteral("amount_cents")) <= 0)
+            throw UserError(QStringLiteral("Choose a terminal batch, positive bank credit and matching evidence."));
+        const QString deposit = batch->text(QStringLiteral("deposit_reference"));
+        if (deposit != bank->text(QStringLiteral("reference")) &&
+            deposit != bank->text(QStringLiteral("account_reference")) && evidence.size() < 20)
+            throw UserError(
+                QStringLiteral("The terminal deposit reference differs from the bank row; add detailed "
+                               "evidence for this manual match."));
+        BillingStore billing(_store);
+        billing.requireAccountingPeriodOpen(practice, batch->text(QStringLiteral("transaction_day")));
+        billing.requireAccountingPeriodOpen(practice, bank->text(QStringLiteral("transaction_day")));
+        const std::optional<Row> batchOpen = rowWithId(terminalBatchWorklist(practice), batchId);
+        const std::int64_t batchOpenCents =
+            std::max<std::int64_t>(0, batchOpen ? batchOpen->integer(QStringLiteral("unreconciled_cents")) : 0);
+        const std::int64_t bankOpenCents =
+            std::max<std::int64_t>(0, bank->integer(QStringLiteral("unreconciled_cents")));
+        if (amountCents > batchOpenCents || amountCents > bankOpenCents)
+            throw UserError(
+                QStringLiteral("Match amount exceeds the unallocated terminal batch or bank deposit balance."));
+        db.run(QStringLiteral("INSERT INTO terminal_deposit_matches(practice,batch_id,bank_transaction_id,amount_cents,"
+                              "evidence,matched_by,matched_at) VALUES(?,?,?,?,?,?,?)"),
+               {practice, batchId, bankTransaction, amountCents, evidence, _store.actor(), utcNow()});
+        _recordRemittanceAudit(practice, QStringLiteral("matched-terminal-deposit"), QStringLiteral("terminal-batch"),
+                               batchId);
+    });
+}
+
+}  // namespace qb
