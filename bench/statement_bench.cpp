@@ -1,0 +1,158 @@
+// One patient's account ledger and statement PDF after ten years (1,500 invoices, 1,500 receipts, 100 credit notes,
+// 200 claim adjustments, 50 refunds) among the 500,000 invoices of a busy practice, beside bare SELECTs of the six
+// sources the ledger unites.
+#include "billing/statement_store.h"
+#include "support/accounts_fixture.h"
+#include "support/store_fixture.h"
+
+#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
+
+using namespace qb;
+
+namespace {
+
+constexpr int kInvoices = 500000;
+constexpr int kPatients = 20000;
+// The patient whose account is read: every file-th invoice of the practice is theirs.
+constexpr Id kFile = 7;
+constexpr int kOwnInvoices = 1500;
+
+struct StatementData {
+    QTemporaryDir folder;
+    std::unique_ptr<Store> store;
+    Id practice = 0;
+
+    StatementData() {
+        qputenv("LOCALAPPDATA", folder.path().toUtf8());
+        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
+        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
+        practice = store->addPractice(QStringLiteral("Busy Practice"));
+        Database& db = store->database;
+        store->transaction([&] {
+            Statement patient = db.prepare(
+                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
+            for (int file = 1; file <= kPatients; ++file)
+                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
+            Statement encounter =
+                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
+                                          "VALUES(?,?,'2020-01-01','Dr A Moyo','2020-01-01T08:00:00.000Z')"));
+            Statement invoice = db.prepare(
+                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) VALUES(?,?,?,?,?)"));
+            Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
+            const QDate first(2016, 3, 2);
+            std::vector<Id> own;
+            for (int n = 0; n < kInvoices; ++n) {
+                // The patient's 1,500 visits spread over the ten years; the rest go round the other files.
+                const bool theirs = n % (kInvoices / kOwnInvoices) == 0 && static_cast<int>(own.size()) < kOwnInvoices;
+                const Id file = theirs ? kFile : 8 + n % (kPatients - 8);
+                const QString at =
+                    first.addDays(n * 3650LL / kInvoices).toString(Qt::ISODate) + QStringLiteral("T08:00:00.000Z");
+                encounter.run({practice, file});
+                invoice.run({practice, file, db.lastInsertRowId(), n + 1, at});
+                const Id id = db.lastInsertRowId();
+                line.run({id});
+                if (theirs) own.push_back(id);
+            }
+            db.run(QStringLiteral("UPDATE invoices SET state='Issued'"));
+            Statement receipt = db.prepare(
+                QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
+                               "received_day,received_at) SELECT practice,file,65000,'Card','',?,"
+                               "substr(issued_at,1,10),issued_at FROM invoices WHERE id=?"));
+            Statement allocation = db.prepare(QStringLiteral(
+                "INSERT INTO receipt_allocations(receipt_id,invoice_id,amount_cents) VALUES(?,?,65000)"));
+            Statement note = db.prepare(
+                QStringLiteral("INSERT INTO credit_notes(practice,file,invoice_id,number,reason,issued_at) "
+                               "SELECT practice,file,id,?,'Overcharged',issued_at FROM invoices WHERE id=?"));
+            Statement noteLine = db.prepare(
+                QStringLiteral("INSERT INTO credit_note_lines(credit_note_id,invoice_line_id,description,units,"
+                               "unit_cents) SELECT ?,id,'Credit',1,5000 FROM invoice_lines WHERE invoice_id=?"));
+            Statement claim = db.prepare(QStringLiteral(
+                "INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,"
+                "service_day,deadline,state,created_at) SELECT practice,file,id,encounter_id,'Acme Health','Core',"
+                "'12345','00','2020-01-01','2020-06-30','Submitted',issued_at FROM invoices WHERE id=?"));
+            Statement adjustment = db.prepare(
+                QStringLiteral("INSERT INTO claim_adjustments(claim_id,amount_cents,operation_key,scheme_reference,"
+                               "evidence,recorded_by,recorded_at) VALUES(?,1000,?,'ERA-1','Remittance','admin',"
+                               "'2020-01-02T08:00:00.000Z')"));
+            Statement refund = db.prepare(
+                QStringLiteral("INSERT INTO refunds(receipt_id,amount_cents,reason,operation_key,refunded_at) "
+                               "VALUES(?,500,'Overpaid',?,'2020-01-03T08:00:00.000Z')"));
+            for (int n = 0; n < kOwnInvoices; ++n) {
+                const Id id = own[static_cast<std::size_t>(n)];
+                receipt.run({QStringLiteral("receipt-%1").arg(n), id});
+                const Id paid = db.lastInsertRowId();
+                allocation.run({paid, id});
+                if (n % 15 == 0) {
+                    note.run({n + 1, id});
+                    noteLine.run({db.lastInsertRowId(), id});
+                }
+                if (n % 7 == 0 && n / 7 < 200) {
+                    claim.run({id});
+                    adjustment.run({db.lastInsertRowId(), QStringLiteral("adjustment-%1").arg(n)});
+                }
+                if (n % 30 == 0) refund.run({paid, QStringLiteral("refund-%1").arg(n)});
+            }
+        });
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+};
+
+StatementData& data() {
+    static StatementData instance;
+    return instance;
+}
+
+void BM_Statement(benchmark::State& state) {
+    auto& d = data();
+    StatementStore statements(*d.store);
+    std::size_t rows = 0;
+    for (auto _ : state) rows = statements.statement(d.practice, kFile).size();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond);
+
+void BM_StatementPdf(benchmark::State& state) {
+    auto& d = data();
+    StatementStore statements(*d.store);
+    for (auto _ : state) benchmark::DoNotOptimize(statements.exportStatementPdf(d.practice, kFile, kFile));
+}
+BENCHMARK(BM_StatementPdf)->Unit(benchmark::kMillisecond);
+
+// The six sources read one by one, without the union, the totals or the order.
+void BM_BareSources(benchmark::State& state) {
+    auto& d = data();
+    Database& db = d.store->database;
+    const Params key{d.practice, kFile};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(db.rows(
+            QStringLiteral("SELECT i.number, i.issued_at, (SELECT SUM(units*unit_cents) FROM invoice_lines WHERE "
+                           "invoice_id=i.id) FROM invoices i WHERE i.practice=? AND i.file=? AND i.state='Issued'"),
+            key));
+        benchmark::DoNotOptimize(db.rows(
+            QStringLiteral("SELECT c.number, c.issued_at, (SELECT SUM(units*unit_cents) FROM credit_note_lines WHERE "
+                           "credit_note_id=c.id) FROM credit_notes c WHERE c.practice=? AND c.file=?"),
+            key));
+        benchmark::DoNotOptimize(
+            db.rows(QStringLiteral(
+                        "SELECT id, received_at, amount_cents, payer_name FROM receipts WHERE practice=? AND file=?"),
+                    key));
+        benchmark::DoNotOptimize(
+            db.rows(QStringLiteral("SELECT r.reference, r.received_at, a.amount_cents FROM receipt_allocations a JOIN "
+                                   "receipts r ON r.id=a.receipt_id JOIN invoices i ON i.id=a.invoice_id WHERE "
+                                   "r.practice=?1 AND r.file IS NULL AND i.practice=?1 AND i.file=?2"),
+                    key));
+        benchmark::DoNotOptimize(db.rows(
+            QStringLiteral("SELECT j.scheme_reference, j.recorded_at, j.amount_cents FROM claim_adjustments j JOIN "
+                           "claims c ON c.id=j.claim_id WHERE c.practice=? AND c.file=?"),
+            key));
+        benchmark::DoNotOptimize(
+            db.rows(QStringLiteral("SELECT f.id, f.refunded_at, f.amount_cents FROM refunds f JOIN receipts r ON "
+                                   "r.id=f.receipt_id WHERE r.practice=? AND r.file=?"),
+                    key));
+    }
+}
+BENCHMARK(BM_BareSources)->Unit(benchmark::kMillisecond);
+
+}  // namespace
