@@ -1,6 +1,6 @@
 // The records behind one row of the debtors ageing, as they stood at the end of its day.
 #include "billing/ageing_store.h"
-#include "billing/claim_lines_as_at.h"
+#include "billing/balance_parts.h"
 #include "store/permissions.h"
 
 namespace qb {
@@ -46,7 +46,7 @@ AgeingEvidence AgeingStore::invoiceAgingEvidence(Id practice, Id invoice, const 
                                               billing.creditNoteTotal(note.integer(QStringLiteral("id")))));
     if (const auto claim = db.scalar(QStringLiteral("SELECT id FROM claims WHERE invoice_id=?"), {invoice});
         !claim.isNull()) {
-        evidence.claimLines = claimLinesAsAt(db, claim.integer(), day);
+        evidence.claimLines = claimLinesAsAt(db, QStringLiteral("=?1"), {claim.integer(), day});
         evidence.adjustments =
             db.rows(QStringLiteral("SELECT amount_cents, scheme_reference, evidence, recorded_by, recorded_at FROM "
                                    "claim_adjustments WHERE claim_id=?1 AND substr(recorded_at,1,10)<=?2 "

@@ -26,6 +26,8 @@ struct InvoiceResponsibility {
     std::optional<std::int64_t> disputedCents;
 };
 
+struct BalanceParts;
+
 // The units to credit per invoice line id.
 using CreditUnits = std::map<Id, std::int64_t>;
 
@@ -244,6 +246,8 @@ public:
 private:
     // The open balance, restricted to postings on or before the day when one is given.
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
+    // What that balance is made of, after requiring finance on the invoice's practice.
+    BalanceParts _balanceParts(Id invoice, const std::optional<QString>& day);
     void _ensureFinanceSettings(Id practice);
     // The practice of an encounter, after requiring finance on it; none when there is no such encounter.
     std::optional<Id> _encounterPractice(Id encounter);

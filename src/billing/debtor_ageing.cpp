@@ -1,5 +1,6 @@
 // Debtors ageing: which issued invoices still had money owing at the end of a day, how long past due, and who owes it.
 #include "billing/ageing_store.h"
+#include "billing/balance_parts.h"
 #include "store/clock.h"
 #include "store/permissions.h"
 
@@ -37,24 +38,32 @@ QString invoiceIssueDay(const Row& invoice) {
 std::vector<AgeingRow> BillingStore::invoiceAging(Id practice, const QString& day) {
     _store.requirePermission(permission::finance, practice);
     requireAgeingDay(day);
+    // The whole practice in three reads, by the same rules as one invoice's balance and split.
+    Database& db = _store.database;
+    const Params params{practice, day};
+    const auto credited = creditedByInvoice(db, QStringLiteral("c.practice=?1"), params);
+    const auto shares =
+        claimSharesOf(claimLinesAsAt(db, QStringLiteral("IN (SELECT id FROM claims WHERE practice=?1)"), params));
     std::vector<AgeingRow> rows;
-    for (const Row& invoice : _store.database.rows(
-             QStringLiteral("SELECT i.id, i.file, p.name, i.number, i.prefix_snapshot, i.issued_at, i.issued_on, "
-                            "i.due_on FROM invoices i JOIN patients p ON p.practice=i.practice AND p.file=i.file "
-                            "WHERE i.practice=? AND i.state='Issued' ORDER BY i.issued_at, i.number"),
-             {practice})) {
+    for (const Row& invoice :
+         balancePartRows(db, QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
+                         QStringLiteral("i.issued_at, i.number"), params)) {
         const QString issuedDay = invoiceIssueDay(invoice);
         if (issuedDay > day) continue;
         const Id id = invoice.integer(QStringLiteral("id"));
-        const std::int64_t balance = invoiceBalanceAsAt(id, day);
+        const auto credit = credited.find(id);
+        const BalanceParts parts = balancePartsOf(invoice, credit == credited.end() ? 0 : credit->second);
+        const std::int64_t balance = parts.balance();
         if (balance <= 0) continue;
         const QString dueOn = invoice.text(QStringLiteral("due_on"));
         const QString dueDay = dueOn.trimmed().isEmpty() ? issuedDay : dueOn;
         const std::int64_t ageDays = ageDaysBetween(dueDay, day);
-        const InvoiceResponsibility split = invoiceResponsibilityAsAt(id, day);
+        const auto share = parts.claim ? shares.find(*parts.claim) : shares.end();
+        const InvoiceResponsibility split =
+            splitBalance(parts, day, share == shares.end() ? ClaimShares{} : share->second);
         rows.push_back({.invoiceId = id,
                         .file = invoice.integer(QStringLiteral("file")),
-                        .patient = invoice.text(QStringLiteral("name")),
+                        .patient = invoice.text(QStringLiteral("patient_name")),
                         .number = invoice.integer(QStringLiteral("number")),
                         .prefixSnapshot = invoice.text(QStringLiteral("prefix_snapshot")),
                         .issuedDay = issuedDay,

@@ -116,6 +116,51 @@ TEST_F(Ageing, AClaimMadeAfterTheDayLeavesTheWholeBalanceUnderReview) {
     EXPECT_EQ(rows[0].disputedCents, 0);
 }
 
+TEST_F(Ageing, EachRowAgreesWithTheInvoicesOwnBalanceAndSplit) {
+    // One of each posting, on and after the day, across invoices with and without claims.
+    const Id plain = addInvoice({{2, 10000}}, 1500, 1);
+    addPayment(plain, 3000, QStringLiteral("2026-03-02"));
+    addPayment(plain, 1000, QStringLiteral("2026-03-03"));
+    addCreditNote(plain, {{1, 333}}, 1500, QStringLiteral("2026-03-02T21:00:00.000Z"));
+    addCreditNote(plain, {{1, 333}}, 1500, QStringLiteral("2026-03-02T22:00:00.000Z"));
+    addWriteOff(plain, 200, QStringLiteral("Approved"), QStringLiteral("2026-03-02"));
+    addDispute(plain, 700, QStringLiteral("2026-03-01T10:00:00"));
+    const Id claimed = addInvoice({{1, 10000}, {1, 5000}}, 0, 2);
+    const Id claim = addClaim(claimed, QStringLiteral("2026-03-01T08:00:00.000Z"));
+    const Id approved = addClaimLine(claim, 10000);
+    addClaimLine(claim, 5000);
+    addResponse(claim, approved, QStringLiteral("Approved"), 7000, QStringLiteral("2026-03-02T09:00:00.000Z"));
+    addAssessment(approved, 3000, QStringLiteral("2026-03-02T09:00:00.000Z"));
+    addPayment(claimed, 2000, QStringLiteral("2026-03-02"), QStringLiteral("Scheme"));
+    addAdjustment(claim, 400, QStringLiteral("2026-03-02T10:00:00.000Z"));
+    addDispute(claimed, 900, QStringLiteral("2026-03-02T10:00:00"));
+    const Id rejected = addInvoice({{1, 8000}}, 0, 3);
+    const Id other = addClaim(rejected, QStringLiteral("2026-02-01T08:00:00.000Z"));
+    addResponse(other, addClaimLine(other, 8000), QStringLiteral("Rejected"), std::nullopt,
+                QStringLiteral("2026-02-02T09:00:00.000Z"));
+    const Id later = addInvoice({{1, 8000}}, 0, 4);
+    addClaim(later, QStringLiteral("2026-03-05T08:00:00.000Z"));
+
+    const QString day = QStringLiteral("2026-03-02");
+    const auto rows = aging(day);
+    ASSERT_EQ(rows.size(), 4U);
+    for (const AgeingRow& row : rows) {
+        SCOPED_TRACE(row.number);
+        const InvoiceResponsibility split = billing().invoiceResponsibilityAsAt(row.invoiceId, day);
+        EXPECT_EQ(row.balanceCents, billing().invoiceBalanceAsAt(row.invoiceId, day));
+        EXPECT_EQ(row.schemeBalanceCents, split.schemeCents);
+        EXPECT_EQ(row.patientBalanceCents, split.patientCents);
+        EXPECT_EQ(row.reviewBalanceCents, split.reviewCents);
+        EXPECT_EQ(row.disputedCents, split.disputedCents.value_or(0));
+    }
+    // Worked by hand for the claimed invoice: 15000 less 2000 paid and 400 adjusted; the scheme owes 7000 + 5000
+    // less 2000, the patient the 2600 left of its 3000, less the 900 disputed.
+    EXPECT_EQ(rows[1].balanceCents, 12600);
+    EXPECT_EQ(rows[1].schemeBalanceCents, 10000);
+    EXPECT_EQ(rows[1].patientBalanceCents, 1700);
+    EXPECT_EQ(rows[1].reviewBalanceCents, 900);
+}
+
 TEST_F(Ageing, RefusesAnInvalidDayAndAUserWithoutFinance) {
     for (const QString day : {"2026-02-30", "2026-3-02", ""})
         EXPECT_EQ(refusal([&] { aging(day); }), QStringLiteral("Enter a valid ageing report date."));

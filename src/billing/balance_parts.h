@@ -1,0 +1,50 @@
+#pragma once
+
+#include "billing/billing_store.h"
+
+#include <unordered_map>
+
+namespace qb {
+
+// What an invoice's balance and its split are made of, as at the end of a day or with every posting. One invoice
+// and a whole practice's invoices are read by the same SQL, so the ageing and the single balance agree.
+struct BalanceParts {
+    std::int64_t total = 0;
+    std::int64_t paidByScheme = 0;
+    std::int64_t paidByPatient = 0;
+    std::int64_t credited = 0;
+    std::int64_t adjusted = 0;
+    std::int64_t writtenOff = 0;
+    // Disputes open at the end of the day; 0 with every posting.
+    std::int64_t disputed = 0;
+    // The invoice's claim, if any, and the instant it was made.
+    std::optional<Id> claim;
+    QString claimCreatedAt;
+
+    // May be negative.
+    std::int64_t balance() const { return total - paidByScheme - paidByPatient - credited - adjusted - writtenOff; }
+};
+
+// What a claim's lines expect of the scheme and of the patient from their latest answers by a day.
+struct ClaimShares {
+    std::int64_t fromScheme = 0;
+    std::int64_t patientDue = 0;
+};
+
+// The invoices picked by a filter on invoices i ("i.id=?1", or the practice's issued ones), with their patient's
+// name when joined, and the parts of each as at ?2 (every posting when ?2 is null), in the order given.
+Rows balancePartRows(Database& db, const QString& filter, const QString& order, const Params& params);
+// One row's parts, with its credit notes' total.
+BalanceParts balancePartsOf(const Row& row, std::int64_t credited);
+// Each credit note rounded by itself, summed per invoice, for a filter on credit_notes c with ?2 as above.
+std::unordered_map<Id, std::int64_t> creditedByInvoice(Database& db, const QString& filter, const Params& params);
+// Every claim_lines column, by id, with its latest response (response_decision, as_at_approved_cents, and
+// as_at_decision falling back to the line's own) and latest assessment (as_at_patient_due_cents) recorded by the
+// UTC date ?2, for the claims a filter on a claim id column picks ("=?1", or the practice's claims).
+Rows claimLinesAsAt(Database& db, const QString& claimFilter, const Params& params);
+// Per claim, from rows of claimLinesAsAt.
+std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines);
+// The split of the parts' balance as at the day; shares are those of the invoice's claim when it has one.
+InvoiceResponsibility splitBalance(const BalanceParts& parts, const QString& day, const ClaimShares& shares);
+
+}  // namespace qb
