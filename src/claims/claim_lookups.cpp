@@ -8,6 +8,11 @@ std::optional<Row> issuedInvoice(Database& db, std::int64_t invoice) {
                   {invoice});
 }
 
+bool hasPendingReversal(Database& db, std::int64_t claim) {
+    return db.one(QStringLiteral("SELECT 1 FROM claim_reversals WHERE claim_id=? AND status='Pending'"), {claim})
+        .has_value();
+}
+
 QString authorisationRoomSql(AuthorisationMatch match) {
     const QString codeMatch = match == AuthorisationMatch::folded
                                   ? QStringLiteral("lower(a.system)=lower(?4) AND lower(a.code)=lower(?5)")

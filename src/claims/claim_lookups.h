@@ -5,11 +5,14 @@
 #include <QString>
 #include <optional>
 
-// Look-ups that claim validation and creation share.
+// Look-ups that claim validation, creation, submission and reversal share.
 namespace qb {
 
 // The issued invoice with its visit's service_day; none for a draft or an unknown id.
 std::optional<Row> issuedInvoice(Database& db, std::int64_t invoice);
+
+// Whether the claim has a reversal request the scheme has not answered yet; while it has, the claim is not resubmitted.
+bool hasPendingReversal(Database& db, std::int64_t claim);
 
 // Validation matches an authorisation's code and registration A-Z folded and trimmed; creation exactly as stored.
 enum class AuthorisationMatch { folded, exact };

@@ -1,6 +1,15 @@
 #include "claims/claim_rules.h"
+#include "claims/claims_store.h"
 
 namespace qb {
+
+bool correctableClaim(const QString& state) {
+    return state == claim_state::rejected || state == claim_state::partiallyApproved;
+}
+
+bool reversibleClaim(const QString& state) {
+    return state == claim_state::accepted || state == claim_state::partiallyApproved;
+}
 
 QString foldedAZ(const QString& text) {
     QString folded = text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/permissions.h"
 #include "store/store.h"
 #include "store/text_length.h"
 
@@ -19,6 +20,23 @@ auto _gated(Store& store, QLatin1String permission, Id practice, Body&& body) ->
         return body();
     });
 }
+
+// Runs a write on one claim's records inside its own transaction: the look-up's row, whose `practice` is the claim's
+// practice, or a refusal with the sentence when there is none; then the "claims" gate for that practice.
+template <class Body>
+auto _claimGated(Store& store, const QString& lookup, Id id, const QString& missing, Body&& body)
+    -> std::invoke_result_t<Body&, const Row&> {
+    return store.transaction([&]() -> std::invoke_result_t<Body&, const Row&> {
+        const auto row = store.database.one(lookup, {id});
+        if (!row) throw UserError(missing);
+        return _gated(store, permission::claims, row->integer(QStringLiteral("practice")), [&] { return body(*row); });
+    });
+}
+
+// A claim whose payer answer rejected lines, which may be corrected and resubmitted with a correction version.
+bool correctableClaim(const QString& state);
+// A claim the payer accepted in whole or in part, which may be asked to reverse.
+bool reversibleClaim(const QString& state);
 
 // An open period ends on the last day YYYY-MM-DD text can hold.
 inline const QString kOpenEnd = QStringLiteral("9999-12-31");

@@ -1,3 +1,5 @@
+#include "claims/claim_lookups.h"
+#include "claims/claim_rules.h"
 #include "claims/claims_store.h"
 #include "store/permissions.h"
 #include "store/text_length.h"
@@ -26,8 +28,9 @@ Id ClaimsStore::beginClaimSubmission(Id claim, const QString& requestKey, std::o
         const auto notReady = [] { return UserError(QStringLiteral("Claim is not ready for submission.")); };
         if (!practice) throw notReady();
         const QString state = db.scalar(QStringLiteral("SELECT state FROM claims WHERE id=?"), {claim}).text();
-        const bool corrigible = state == claim_state::rejected || state == claim_state::partiallyApproved;
-        if (!(state == claim_state::ready || (corrigible && correctionVersion))) throw notReady();
+        if (!(state == claim_state::ready || (correctableClaim(state) && correctionVersion)) ||
+            hasPendingReversal(db, claim))
+            throw notReady();
         if (correctionVersion &&
             !db.one(QStringLiteral("SELECT 1 FROM claim_correction_versions WHERE id=? AND claim_id=?"),
                     {*correctionVersion, claim}))
