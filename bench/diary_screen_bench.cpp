@@ -2,10 +2,9 @@
 // 1280×720 window, beside the bare read of the same rows.
 #include "busy_diary.h"
 #include "clinical/screens/diary.h"
+#include "offscreen_application.h"
 #include "support/test_clock.h"
-#include "ui/theme.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <chrono>
 
@@ -17,21 +16,10 @@ namespace {
 // The Sunday of that Monday's week.
 const QString kBusySunday = QStringLiteral("2024-06-09");
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "diary_screen_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    static const bool themed = (applyTheme(instance), true);
-    (void)themed;
-    return instance;
-}
-
 // Builds the diary on the busy Monday, in the day or the week view, and paints it once; the counters give the
 // bare read of the same days and the drawing as a multiple of it.
 void drawDiary(benchmark::State& state, bool week) {
-    application();
+    bench::offscreenApplication();
     auto& b = busy();
     test::TestClock clock{QStringLiteral("2024-06-03T06:00:00Z")};
     const auto start = std::chrono::steady_clock::now();

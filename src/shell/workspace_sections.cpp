@@ -1,5 +1,6 @@
 #include "shell/workspace_sections.h"
 
+#include "billing/screens/finance_screen.h"
 #include "clinical/screens/diary.h"
 #include "clinical/screens/visit_dialog.h"
 #include "shell/legacy_preview.h"
@@ -73,7 +74,9 @@ const std::map<Section, SectionScreen>& screens() {
         {Section::coverage, placeholder(QStringLiteral("cover-"), QStringLiteral("Medical cover"))},
         {Section::clinical, placeholder(QStringLiteral("clinical-"), QStringLiteral("Clinical follow-up"))},
         {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},
-        {Section::finance, placeholder(QStringLiteral("finance-"), QStringLiteral("Finance"))},
+        {Section::finance,
+         {perPractice(QStringLiteral("finance-")),
+          [](const SectionContext& c) { return new Finance(c.store, c.practice, c.openClaims); }}},
         {Section::claims, placeholder(QStringLiteral("claims-"), QStringLiteral("Medical claims"))},
         {Section::setup,
          {perPractice(QStringLiteral("setup-")),

@@ -130,6 +130,12 @@ QPushButton* tonalButton(const QString& text, const QString& name) {
     return button;
 }
 
+QPushButton* outlinedButton(const QString& text, const QString& name) {
+    QPushButton* button = filledButton(text, name);
+    button->setProperty("outlined", true);
+    return button;
+}
+
 void maskEntry(QLineEdit& field) { field.setEchoMode(QLineEdit::Password); }
 
 void recoveryKeyEntry(TextField& field) {

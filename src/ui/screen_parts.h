@@ -142,6 +142,8 @@ QPushButton* textButton(const QString& text, const QString& name);
 QPushButton* filledButton(const QString& text, const QString& name);
 // A button filled with the pale primary container, for an action that matters but is not the screen's main one.
 QPushButton* tonalButton(const QString& text, const QString& name);
+// A button drawn as its outline, for one of a row of equal tools.
+QPushButton* outlinedButton(const QString& text, const QString& name);
 
 // Hides a passphrase or PIN as it is typed.
 void maskEntry(QLineEdit& field);

@@ -160,11 +160,15 @@ QPushButton[tonal="true"]:hover { background: %3; }
 QPushButton[tonal="true"]:pressed { background: %4; }
 QPushButton[tonal="true"]:disabled { background: %6; color: %7; }
 QPushButton[flat="true"]:disabled { background: transparent; color: %7; }
+QPushButton[outlined="true"] { background: transparent; color: %5; border: 1px solid %8; padding: 8px 19px; }
+QPushButton[outlined="true"]:hover { background: %9; }
+QPushButton[outlined="true"]:pressed { background: %3; }
 QProgressBar { background: %1; border: none; border-radius: 2px; min-height: 4px; max-height: 4px; }
 QProgressBar::chunk { background: %5; border-radius: 2px; }
 )")
                .arg(css(t.secondaryContainer), css(t.onPrimaryContainer), css(t.secondaryContainer.darker(106)),
-                    css(t.secondaryContainer.darker(112)), css(t.primary), css(t.hairline), css(t.muted));
+                    css(t.secondaryContainer.darker(112)), css(t.primary), css(t.hairline), css(t.muted))
+               .arg(css(t.fieldBorder), css(t.hover));
 }
 
 Theme buildTheme() {
