@@ -147,6 +147,25 @@ private:
                 p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
                 break;
             }
+            case Glyph::upload:
+                p.drawLine(QPointF(12, 4), QPointF(12, 15));
+                p.drawLine(QPointF(12, 4), QPointF(7.5, 8.5));
+                p.drawLine(QPointF(12, 4), QPointF(16.5, 8.5));
+                p.drawLine(QPointF(5, 15), QPointF(5, 19.5));
+                p.drawLine(QPointF(5, 19.5), QPointF(19, 19.5));
+                p.drawLine(QPointF(19, 19.5), QPointF(19, 15));
+                break;
+            case Glyph::warning: {
+                QPainterPath path;
+                path.moveTo(12, 3.5);
+                path.lineTo(21, 19.5);
+                path.lineTo(3, 19.5);
+                path.closeSubpath();
+                p.drawPath(path);
+                p.drawLine(QPointF(12, 9.5), QPointF(12, 13.5));
+                p.drawPoint(QPointF(12, 16.5));
+                break;
+            }
         }
     }
 

@@ -22,7 +22,9 @@ enum class Glyph {
     plus,
     lock,
     refresh,
-    pen
+    pen,
+    upload,
+    warning
 };
 
 // The glyph in the colour, as an icon that stays sharp at any size.

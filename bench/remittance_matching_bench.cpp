@@ -1,0 +1,39 @@
+// The remittance worklists and the exact-match preview over a year of items, beside the bare reads they stand on.
+#include "remittance_year.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace qb;
+
+namespace {
+
+bench::RemittanceYear& year() {
+    static bench::RemittanceYear instance;
+    return instance;
+}
+
+void BM_Worklists(benchmark::State& state) {
+    auto& y = year();
+    LocalRemittanceWorkflow workflow(*y.store);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(workflow.remittanceWorklist(y.practice));
+        benchmark::DoNotOptimize(workflow.terminalBatchWorklist(y.practice));
+    }
+}
+
+void BM_ExactMatchPreview(benchmark::State& state) {
+    auto& y = year();
+    LocalRemittanceWorkflow workflow(*y.store);
+    for (auto _ : state) benchmark::DoNotOptimize(workflow.exactRemittanceMatchPreview(y.practice));
+}
+
+void BM_BareWorklistReads(benchmark::State& state) {
+    auto& y = year();
+    for (auto _ : state) bench::bareWorklistReads(y.store->database, y.practice);
+}
+
+BENCHMARK(BM_Worklists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactMatchPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWorklistReads)->Unit(benchmark::kMillisecond);
+
+}  // namespace

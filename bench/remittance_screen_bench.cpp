@@ -1,0 +1,52 @@
+// Building the reconciliation screen over a year of items (20,000 transactions, 8,000 batches) and painting it
+// once, beside the bare worklist reads it stands on.
+#include "claims/screens/remittance_reconciliation.h"
+#include "remittance_year.h"
+#include "ui/theme.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+
+using namespace qb;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "remittance_screen_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    static const bool themed = (applyTheme(instance), true);
+    (void)themed;
+    return instance;
+}
+
+bench::RemittanceYear& year() {
+    static bench::RemittanceYear instance;
+    return instance;
+}
+
+void BM_BuildReconciliationScreen(benchmark::State& state) {
+    application();
+    auto& y = year();
+    for (auto _ : state) {
+        RemittanceReconciliation screen(*y.store, y.practice);
+        screen.resize(1180, 760);
+        benchmark::DoNotOptimize(screen.grab());
+    }
+}
+
+void BM_BareWorklistReads(benchmark::State& state) {
+    auto& y = year();
+    for (auto _ : state) {
+        // The screen reads the remittance worklist twice (the preview reads it again) and the batches once.
+        bench::bareWorklistReads(y.store->database, y.practice);
+        bench::bareWorklistReads(y.store->database, y.practice);
+    }
+}
+
+BENCHMARK(BM_BuildReconciliationScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWorklistReads)->Unit(benchmark::kMillisecond);
+
+}  // namespace

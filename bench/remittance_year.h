@@ -1,0 +1,96 @@
+// A year of a busy practice's remittance items, written straight into the remittance tables: 10,000 bank
+// credits, 10,000 ERA advices of three lines each and 8,000 card-terminal batches, a third of them partly matched.
+#pragma once
+
+#include "claims/local_remittance_workflow.h"
+#include "support/accounts_fixture.h"
+#include "support/store_fixture.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace qb::bench {
+
+inline constexpr int kBankCredits = 10000;
+inline constexpr int kAdvices = 10000;
+inline constexpr int kLinesPerAdvice = 3;
+inline constexpr int kBatches = 8000;
+
+struct RemittanceYear {
+    QTemporaryDir folder;
+    std::unique_ptr<Store> store;
+    Id practice = 0;
+
+    RemittanceYear() {
+        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
+        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
+        practice = store->addPractice(QStringLiteral("Busy Practice"));
+        LocalRemittanceWorkflow(*store).ensureLocalRemittanceSchema();
+        Database& db = store->database;
+        const QDate first(2026, 1, 1);
+        auto day = [&](int n) { return first.addDays(n % 365).toString(Qt::ISODate); };
+        store->transaction([&] {
+            db.run(QStringLiteral("INSERT INTO remittance_files(practice,kind,source_name,sha256,imported_at) "
+                                  "VALUES(?,'Bank','bank.csv','b',''),(?,'ERA','era.csv','e','')"),
+                   {practice, practice});
+            db.run(QStringLiteral("INSERT INTO terminal_batch_files(practice,source_name,sha256,imported_at) "
+                                  "VALUES(?,'batches.csv','t','')"),
+                   {practice});
+            Statement transaction = db.prepare(QStringLiteral(
+                "INSERT INTO remittance_transactions(practice,file_id,kind,reference,payer,payee,amount_cents,"
+                "transaction_day,state,row_digest) VALUES(?,?,?,?,?,'Dr Naidoo',?,?,?,'')"));
+            Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO remittance_advice_lines(transaction_id,row_number,claim_reference,line_reference,"
+                "paid_cents,offset_cents) VALUES(?,?,'C','L',?,0)"));
+            Statement reconciliation = db.prepare(QStringLiteral(
+                "INSERT INTO remittance_reconciliations(practice,bank_transaction_id,advice_transaction_id,"
+                "amount_cents,created_at) VALUES(?,?,?,100,'')"));
+            Statement batch = db.prepare(QStringLiteral(
+                "INSERT INTO card_terminal_batches(practice,file_id,batch_reference,merchant_id,deposit_reference,"
+                "net_cents,transaction_day) VALUES(?,1,?,'M1',?,?,?)"));
+            Statement terminalMatch = db.prepare(QStringLiteral(
+                "INSERT INTO terminal_deposit_matches(practice,batch_id,bank_transaction_id,amount_cents,evidence,"
+                "matched_by,matched_at) VALUES(?,?,?,50,'Slip','admin','')"));
+            for (int n = 0; n < kBankCredits; ++n) {
+                const bool partial = n % 3 == 0;
+                transaction.run({practice, 1, "Bank", QStringLiteral("B%1").arg(n),
+                                 QStringLiteral("Scheme %1").arg(n % 40), 30000 + n, day(n),
+                                 partial ? "Partial" : "Unmatched"});
+                const Id bank = db.lastInsertRowId();
+                transaction.run({practice, 2, "ERA", QStringLiteral("E%1").arg(n),
+                                 QStringLiteral("Scheme %1").arg(n % 40), 3 * (10000 + n), day(n),
+                                 partial ? "Partial" : "Unmatched"});
+                const Id advice = db.lastInsertRowId();
+                for (int l = 0; l < kLinesPerAdvice; ++l) line.run({advice, l + 2, 10000 + n});
+                if (partial) reconciliation.run({practice, bank, advice});
+                if (n < kBatches) {
+                    batch.run(
+                        {practice, QStringLiteral("T%1").arg(n), QStringLiteral("B%1").arg(n), 20000 + n, day(n)});
+                    if (partial) terminalMatch.run({practice, db.lastInsertRowId(), bank});
+                }
+            }
+        });
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+};
+
+// The bare read of both worklists: the same statements without the gate, the schema step or the rows' use.
+inline void bareWorklistReads(Database& db, Id practice) {
+    static const QString remittances = QStringLiteral(
+        "SELECT t.*,f.source_name,t.amount_cents-CASE t.kind WHEN 'Bank' THEN "
+        "(SELECT coalesce(sum(r.amount_cents),0) FROM remittance_reconciliations r WHERE r.bank_transaction_id=t.id)+"
+        "(SELECT coalesce(sum(m.amount_cents),0) FROM terminal_deposit_matches m WHERE m.bank_transaction_id=t.id) "
+        "ELSE (SELECT coalesce(sum(r.amount_cents),0) FROM remittance_reconciliations r "
+        "WHERE r.advice_transaction_id=t.id) END AS unreconciled_cents "
+        "FROM remittance_transactions t JOIN remittance_files f ON f.id=t.file_id WHERE t.practice=? ORDER BY t.id "
+        "DESC");
+    static const QString batches = QStringLiteral(
+        "SELECT b.*,f.source_name,b.net_cents-(SELECT coalesce(sum(m.amount_cents),0) FROM terminal_deposit_matches m "
+        "WHERE m.batch_id=b.id) AS unreconciled_cents FROM card_terminal_batches b JOIN terminal_batch_files f ON "
+        "f.id=b.file_id WHERE b.practice=? ORDER BY b.transaction_day DESC,b.id DESC");
+    (void)db.rows(remittances, {practice});
+    (void)db.rows(batches, {practice});
+}
+
+}  // namespace qb::bench
