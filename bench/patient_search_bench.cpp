@@ -1,97 +1,77 @@
-// Register search and registration on a busy practice: 100,000 files and 100,000 memberships.
-#include "support/store_fixture.h"
+// Register search on a busy practice (bench/busy_register.h), each case beside the bare scan of the same columns on
+// the same database: warm, on the open connection, and cold, as the first search of a fresh connection. Time is
+// the search's; the counters give the bare scan's time and the search's ratio to it.
+#include "busy_register.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
-#include <array>
+#include <QRegularExpression>
+#include <chrono>
 
 using namespace qb;
+using namespace qb::bench;
 
 namespace {
 
-constexpr int kPatients = 100000;
+using Clock = std::chrono::steady_clock;
 
-struct BusyRegister {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
-    BusyRegister() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
-        static const std::array<const char*, 16> first{"Thandi", "Sipho",  "Anna",  "Pieter", "Lerato", "Johan",
-                                                       "Naledi", "Ahmed",  "Maria", "Kagiso", "Fatima", "David",
-                                                       "Zanele", "Willem", "Priya", "Themba"};
-        static const std::array<const char*, 24> last{
-            "Dlamini", "Nkosi",  "van der Merwe", "Botha",     "Naidoo",   "Mokoena",  "Pillay",  "Khumalo",
-            "Smith",   "Jacobs", "Ndlovu",        "Pretorius", "Mahlangu", "Govender", "Sithole", "Venter",
-            "Mthembu", "Adams",  "Zulu",          "Coetzee",   "Mabena",   "Fourie",   "Ngubane", "Williams"};
-        store->transaction([&] {
-            Statement patient = store->database.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone,identity_number,identity_type) "
-                               "VALUES(?,?,?,?,?,?,'South African ID')"));
-            Statement membership = store->database.prepare(
-                QStringLiteral("INSERT INTO memberships(practice,file,scheme,plan,member_number,dependant_code,"
-                               "valid_from) VALUES(?,?,'Scheme','Core',?,?,'2024-01-01')"));
-            for (int file = 1; file <= kPatients; ++file) {
-                QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(first[file % first.size()]),
-                                                           QString::fromUtf8(last[(file / 7) % last.size()]));
-                QString dob = QStringLiteral("%1-%2-%3")
-                                  .arg(1940 + file % 80)
-                                  .arg(1 + file % 12, 2, 10, QLatin1Char('0'))
-                                  .arg(1 + file % 28, 2, 10, QLatin1Char('0'));
-                QString phone = QStringLiteral("08%1 %2").arg(file % 10).arg(1000000 + file * 7 % 9000000);
-                QString identity = QStringLiteral("%1").arg(7000000000000LL + file * 104729LL);
-                patient.bind({practice, file, name, dob, phone, identity});
-                while (patient.step()) {
-                }
-                membership.bind({practice, file,
-                                 QStringLiteral("MN%1").arg(file * 37 % 10000000, 8, 10, QLatin1Char('0')),
-                                 QStringLiteral("%1").arg(file % 4, 2, 10, QLatin1Char('0'))});
-                while (membership.step()) {
-                }
-            }
-        });
-    }
-};
-
-BusyRegister& busy() {
-    static BusyRegister instance;
-    return instance;
+// The engine work every search case stands on: one plain pass over the files and one over the memberships, with the
+// search's tests on the same columns, counted, with no order, limit or rows.
+std::int64_t bareScan(Store& store, Id practice, const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return store.database
+        .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM patients WHERE +practice=?1 AND (name LIKE ?4 ESCAPE '\\' "
+                               "OR instr(phone,?2)>0 OR instr(identity_number,?2)>0 OR instr(dob,?2)>0 "
+                               "OR (?3 AND instr(printf('%05d',file),?2)>0))) + (SELECT COUNT(*) FROM memberships "
+                               "WHERE +practice=?1 AND (instr(member_number,?2)>0 OR instr(dependant_code,?2)>0))"),
+                {practice, text, digits.match(text).hasMatch(), store.database.likeContaining(text)})
+        .integer();
 }
 
-void search(benchmark::State& state, const QString& query) {
-    auto& r = busy();
-    std::size_t found = 0;
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Times the search and the bare scan in turn, each on the connection that connection() gives for it.
+template <class Connection>
+void searchBesideBareScan(benchmark::State& state, const QString& text, Connection connection) {
+    BusyRegister& r = busyRegister();
+    double search = 0, bare = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
-        found = r.store->patients(r.practice, query).size();
-        benchmark::DoNotOptimize(found);
+        Store& first = connection(r);
+        const auto start = Clock::now();
+        rows = first.patients(r.practice, text).size();
+        const auto searched = Clock::now();
+        Store& second = connection(r);
+        const auto bareStart = Clock::now();
+        benchmark::DoNotOptimize(bareScan(second, r.practice, text));
+        const auto bared = Clock::now();
+        search += seconds(start, searched);
+        bare += seconds(bareStart, bared);
+        state.SetIterationTime(seconds(start, searched));
     }
-    state.counters["rows"] = static_cast<double>(found);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["bare_ms"] = bare / n * 1000;
+    state.counters["ratio"] = search / bare;
 }
 
-// The bare engine work a search stands on: one pass over every file of the practice with one test.
-void BM_BareScanOfPatients(benchmark::State& state) {
-    auto& r = busy();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            r.store->database
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM patients WHERE practice=? AND name LIKE '%qqzx%'"),
-                        {r.practice})
-                .integer());
+void warm(benchmark::State& state, const char* text) {
+    searchBesideBareScan(state, QString::fromUtf8(text), [](BusyRegister& r) -> Store& { return *r.store; });
 }
 
-// The register as it opens: every file matches and the newest 200 come back at once.
-void BM_SearchEmpty(benchmark::State& state) { search(state, QString()); }
-void BM_SearchTwoCharacters(benchmark::State& state) { search(state, QStringLiteral("ma")); }
-void BM_SearchSurnameFragment(benchmark::State& state) { search(state, QStringLiteral("ngub")); }
-void BM_SearchMemberNumber(benchmark::State& state) { search(state, QStringLiteral("MN01850000")); }
-// Nothing matches, so every file and membership is read; digits also test every file number.
-void BM_SearchNoMatchLetters(benchmark::State& state) { search(state, QStringLiteral("qqzx")); }
-void BM_SearchNoMatchDigits(benchmark::State& state) { search(state, QStringLiteral("99999999")); }
+// Each measured call is the first on a connection opened just before it, its page cache empty.
+void cold(benchmark::State& state, const char* text) {
+    std::unique_ptr<Store> fresh;
+    searchBesideBareScan(state, QString::fromUtf8(text), [&fresh](BusyRegister& r) -> Store& {
+        fresh.reset();
+        fresh = test::openTestStore(r.path());
+        return *fresh;
+    });
+}
 
 void BM_RegisterPatient(benchmark::State& state) {
-    auto& r = busy();
+    BusyRegister& r = busyRegister();
     static int n = 0;
     for (auto _ : state) {
         ++n;
@@ -105,13 +85,19 @@ void BM_RegisterPatient(benchmark::State& state) {
     }
 }
 
-}  // namespace
+const bool registered = [] {
+    for (const SearchCase& c : kSearchCases) {
+        benchmark::RegisterBenchmark((std::string("BM_SearchWarm/") + c.name).c_str(), warm, c.text)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_SearchCold/") + c.name).c_str(), cold, c.text)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    // Registration last: it adds files the search cases would otherwise see.
+    benchmark::RegisterBenchmark("BM_RegisterPatient", BM_RegisterPatient)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
-BENCHMARK(BM_BareScanOfPatients)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchEmpty)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchTwoCharacters)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchSurnameFragment)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchMemberNumber)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchNoMatchLetters)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchNoMatchDigits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegisterPatient)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -283,6 +283,16 @@ Value Database::scalar(const QString& sql, const Params& params) {
     return row->values().front();
 }
 
+std::optional<QString> Database::likeContaining(QString text) const {
+    const QString pattern = QLatin1Char('%') +
+                            text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                                .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+                                .replace(QLatin1Char('_'), QStringLiteral("\\_")) +
+                            QLatin1Char('%');
+    if (pattern.toUtf8().size() > sqlite3_limit(_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) return std::nullopt;
+    return pattern;
+}
+
 std::int64_t Database::changes() const { return sqlite3_changes64(_db); }
 std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
 bool Database::autocommit() const { return sqlite3_get_autocommit(_db) != 0; }

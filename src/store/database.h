@@ -145,6 +145,10 @@ public:
     // First column of the first row, or null when there is no row.
     Value scalar(const QString& sql, const Params& params = {});
 
+    // The LIKE pattern, with '\\' as its escape character, that matches every text holding text as it stands; none
+    // when it is longer than the longest pattern this connection's LIKE takes.
+    std::optional<QString> likeContaining(QString text) const;
+
     std::int64_t changes() const;
     std::int64_t lastInsertRowId() const;
     bool autocommit() const;

@@ -17,7 +17,10 @@ QString normalisedName(const QString& name) { return name.simplified(); }
 // A real date that has begun: local midnight of the day is not after now.
 bool validBirthDate(const QString& dob) { return validDate(dob) && dob <= localToday(); }
 
-// The file number as the register shows it: at least five digits.
+// The register shows at most this many files, the newest first.
+constexpr int kRegisterLimit = 200;
+// How many of the newest files a search reads first, through the file order, before it reads every file.
+constexpr int kNewestFiles = 1000;
 
 // The replaced values as one compact JSON object, keys in column order.
 QString revisionJson(const std::vector<std::pair<QString, Value>>& replaced) {
@@ -62,18 +65,35 @@ Id Store::registerPatient(Id practice, const PatientDetails& details, bool separ
 
 Rows Store::patients(Id practice, const QString& query) {
     requirePermission(permission::patientsRead, practice);
-    QString text = query.trimmed();
-    // instr() takes the typed text literally, wildcards and all, at any length; lower() folds ASCII letters only.
+    const QString text = query.trimmed();
     // A file number shows only digits, so other text skips formatting every file number.
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return database.rows(
-        QStringLiteral("SELECT p.* FROM patients p WHERE p.practice=?1 AND (?2='' OR instr(lower(p.name),lower(?2))>0 "
-                       "OR instr(p.phone,?2)>0 OR instr(p.identity_number,?2)>0 "
-                       "OR instr(p.dob,?2)>0 OR (?3 AND instr(printf('%05d',p.file),?2)>0) "
-                       "OR p.file IN (SELECT m.file FROM memberships m WHERE m.practice=?1 "
-                       "AND (instr(m.member_number,?2)>0 OR instr(m.dependant_code,?2)>0))) "
-                       "ORDER BY p.file DESC LIMIT 200"),
-        {practice, text, digits.match(text).hasMatch()});
+    // LIKE folds ASCII letters as lower() does without making a copy of every name; instr() takes the typed text
+    // literally, wildcards and all, and also a text longer than the longest LIKE pattern.
+    const std::optional<QString> pattern = database.likeContaining(text);
+    const QString matches = (pattern ? QStringLiteral("(?2='' OR p.name LIKE ?4 ESCAPE '\\'")
+                                     : QStringLiteral("(?2='' OR instr(lower(p.name),lower(?2))>0")) +
+                            QStringLiteral(
+                                " OR instr(p.phone,?2)>0 OR instr(p.identity_number,?2)>0 OR instr(p.dob,?2)>0 "
+                                "OR (?3 AND instr(printf('%05d',p.file),?2)>0))");
+    const QString memberMatches = QStringLiteral("(instr(m.member_number,?2)>0 OR instr(m.dependant_code,?2)>0)");
+    const Params params{practice, text, digits.match(text).hasMatch(), pattern, kNewestFiles, kRegisterLimit};
+    // The newest files first, in file order: a text that many files match is answered from them alone.
+    Rows newest = database.rows(
+        QStringLiteral("SELECT p.* FROM (SELECT * FROM patients WHERE practice=?1 ORDER BY file DESC LIMIT ?5) p "
+                       "WHERE ") +
+            matches +
+            QStringLiteral(" OR EXISTS (SELECT 1 FROM memberships m WHERE m.practice=?1 AND m.file=p.file AND ") +
+            memberMatches + QStringLiteral(") ORDER BY p.file DESC LIMIT ?6"),
+        params);
+    if (text.isEmpty() || newest.size() == static_cast<std::size_t>(kRegisterLimit)) return newest;
+    // Otherwise one plain pass over every file and every membership, and the newest of what matched.
+    return database.rows(QStringLiteral("SELECT * FROM patients WHERE practice=?1 AND file IN ("
+                                        "SELECT p.file FROM patients p WHERE +p.practice=?1 AND ") +
+                             matches +
+                             QStringLiteral(" UNION SELECT m.file FROM memberships m WHERE +m.practice=?1 AND ") +
+                             memberMatches + QStringLiteral(" ORDER BY 1 DESC LIMIT ?6) ORDER BY file DESC"),
+                         params);
 }
 
 Row Store::patient(Id practice, Id file) {

@@ -152,6 +152,28 @@ TEST_F(PatientsTest, SearchReturnsTheNewest200) {
     EXPECT_EQ(files.back(), 2);
 }
 
+TEST_F(PatientsTest, SearchFindsTheNewestMatchesAmongOlderFilesOnce) {
+    // 1,500 files, most of them matching nothing: the matches lie beyond the newest thousand.
+    store->database.run(QStringLiteral("WITH RECURSIVE n(f) AS (SELECT 1 UNION ALL SELECT f+1 FROM n WHERE f<1500) "
+                                       "INSERT INTO patients(practice,file,name,dob,phone) "
+                                       "SELECT ?,f,CASE WHEN f<=250 OR f=1400 THEN 'Zanele Mokoena' ELSE 'Someone' END,"
+                                       "'1990-01-01','' FROM n"),
+                        {practice});
+    const char* membership =
+        "INSERT INTO memberships(practice,file,scheme,plan,member_number,dependant_code,valid_from) "
+        "VALUES(?,?,'Scheme','Plan',?,'00','2020-01-01')";
+    // A member number matches file 1200; file 250 matches by name and by two memberships.
+    for (const auto& [file, number] : {std::pair{1200, "Zan77"}, {250, "Zan1"}, {250, "Zan2"}})
+        store->database.run(QString::fromUtf8(membership), {practice, file, QString::fromUtf8(number)});
+
+    const std::vector<Id> files = search(QStringLiteral("Zan"));
+    ASSERT_EQ(files.size(), 200u);
+    EXPECT_THAT(std::vector<Id>(files.begin(), files.begin() + 3), ElementsAre(1400, 1200, 250));
+    EXPECT_EQ(files.back(), 53);
+    EXPECT_TRUE(std::is_sorted(files.rbegin(), files.rend()) &&
+                std::adjacent_find(files.begin(), files.end()) == files.end());
+}
+
 TEST_F(PatientsTest, MissingFiles) {
     EXPECT_EQ(refusal([&] { store->patient(practice, 5); }), QStringLiteral("Patient was not found in this practice."));
     EXPECT_EQ(refusal([&] { store->_requirePatient(practice, 5); }),
