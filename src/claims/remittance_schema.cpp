@@ -29,6 +29,8 @@ void LocalRemittanceWorkflow::ensureLocalRemittanceSchema() {
     if (!rebuilt) _allowPracticeReceipts();
     // The new tables and the rebuilt receipts get their foreign-key lookup indexes at once.
     if (created || !rebuilt) ensureLookupIndexes(db);
+    // After the lookup indexes, as at every open: the day-end figures read receipts by day.
+    if (!rebuilt) createIndex(db, "ix_day_end_receipts");
 }
 
 void LocalRemittanceWorkflow::_allowPracticeReceipts() {

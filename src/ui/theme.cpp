@@ -244,6 +244,7 @@ Theme buildTheme() {
         .dialogWidth = 460,
         .wideDialogWidth = 520,
         .formDialogWidth = 640,
+        .reportDialog = 760,
         .progressHeight = 6,
         .snackBarWidth = 560,
         .signInLogo = 64,

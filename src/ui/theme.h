@@ -64,6 +64,7 @@ struct Sizes {
     int dialogWidth;      // a form dialog
     int wideDialogWidth;  // a dialog with a list, several answers or the recovery key
     int formDialogWidth;  // a dialog whose form stands in two columns
+    int reportDialog;     // a dialog of a day's figures, two to a row, and its form
     int progressHeight;   // a progress bar's track
     int snackBarWidth;    // the widest a snack bar grows
     int signInLogo;       // the logo above a sign-in form

@@ -64,8 +64,9 @@ TEST_F(RemittanceSchemaTest, FirstCallCreatesTablesIndexesAndGuardsAndLetsReceip
                                    "'terminal_batch_files','card_terminal_batches','terminal_deposit_matches')")),
               9);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name IN("
-                                   "'ix_fk_remittance_advice_lines_claim_line_id','ix_fk_receipts_practice_file')")),
-              2);
+                                   "'ix_fk_remittance_advice_lines_claim_line_id','ix_fk_receipts_practice_file',"
+                                   "'ix_day_end_receipts')")),
+              3);
     EXPECT_EQ(store->database.rows(QStringLiteral("PRAGMA foreign_key_check")).size(), 0u);
     EXPECT_EQ(foreignKeysOn(), 1);
     for (const char* change : {"UPDATE receipts SET amount_cents=1", "DELETE FROM receipts"})

@@ -40,12 +40,14 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
          "ESCAPE '\\' AND name IN "
          "('diary','ix_appointments_patient','ix_encounters_patient','encounters_walk_in_key',"
          "'claim_submission_version','one_pending_claim_reversal','debtor_disputes_as_at','ix_auth_attempts_recent',"
-         "'ix_codes_code','ix_clinical_records_work_order','ix_clinical_records_patient')",
-         11},
+         "'ix_codes_code','ix_clinical_records_work_order','ix_clinical_records_patient','ix_day_end_encounters',"
+         "'ix_day_end_invoices','ix_day_end_credit_notes','ix_day_end_receipts','ix_day_end_refunds',"
+         "'ix_day_end_claims','ix_day_end_claims_awaiting','ix_day_end_audit')",
+         19},
         {"other indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\'",
-         11},
+         19},
         {"remittance tables made on first use",
          "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'remittance\\_%' "
          "ESCAPE '\\' AND name NOT IN ('remittance_imports','remittance_lines')",

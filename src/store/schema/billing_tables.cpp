@@ -309,6 +309,19 @@ constexpr GuardDefinition kGuards[] = {
 constexpr IndexDefinition kIndexes[] = {
     {"debtor_disputes_as_at",
      "CREATE INDEX IF NOT EXISTS debtor_disputes_as_at ON debtor_disputes(invoice_id,status,created_at,resolved_at)"},
+    // The day-end figures read each table by the practice's day (or, for UTC instants, a range on the instant).
+    {"ix_day_end_encounters", "CREATE INDEX IF NOT EXISTS ix_day_end_encounters ON encounters(practice,service_day)"},
+    {"ix_day_end_invoices", "CREATE INDEX IF NOT EXISTS ix_day_end_invoices ON invoices(practice,issued_on)"},
+    {"ix_day_end_credit_notes",
+     "CREATE INDEX IF NOT EXISTS ix_day_end_credit_notes ON credit_notes(practice,issued_at)"},
+    {"ix_day_end_receipts", "CREATE INDEX IF NOT EXISTS ix_day_end_receipts ON receipts(practice,received_day)"},
+    {"ix_day_end_refunds", "CREATE INDEX IF NOT EXISTS ix_day_end_refunds ON refunds(refunded_on)"},
+    {"ix_day_end_claims", "CREATE INDEX IF NOT EXISTS ix_day_end_claims ON claims(practice,service_day)"},
+    // Claims still awaiting the scheme are few among ten years of settled ones.
+    {"ix_day_end_claims_awaiting",
+     "CREATE INDEX IF NOT EXISTS ix_day_end_claims_awaiting ON claims(practice,deadline) WHERE state IN "
+     "('Ready','Unknown','Submitted','PartiallyApproved')"},
+    {"ix_day_end_audit", "CREATE INDEX IF NOT EXISTS ix_day_end_audit ON audit_events(practice,occurred_at)"},
 };
 
 }  // namespace

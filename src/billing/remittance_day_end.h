@@ -1,0 +1,29 @@
+#pragma once
+
+#include "billing/day_end_store.h"
+
+namespace qb {
+
+// The unmatched remittance figures of a day that the day-end cash-up shows beside its own. Remittances and card
+// terminal batches are the claims area's records, so day-end reads them only through this interface. None of these
+// is called inside a transaction.
+class RemittanceDayEnd {
+public:
+    virtual ~RemittanceDayEnd() = default;
+    virtual UnmatchedRemittanceSummary dayEndUnmatchedRemittances(Id practice, const QString& day) = 0;
+    // kind "Bank" or "ERA".
+    virtual std::vector<DayEndRecord> dayEndRemittanceRecords(Id practice, const QString& day, const QString& kind) = 0;
+    virtual UnmatchedTerminalSummary dayEndTerminalBatchSummary(Id practice, const QString& day) = 0;
+    virtual std::vector<DayEndRecord> dayEndTerminalBatchRecords(Id practice, const QString& day) = 0;
+};
+
+// Until remittances are staged and reconciled in this program, nothing is ever unmatched.
+class NoRemittancesYet final : public RemittanceDayEnd {
+public:
+    UnmatchedRemittanceSummary dayEndUnmatchedRemittances(Id, const QString&) override { return {}; }
+    std::vector<DayEndRecord> dayEndRemittanceRecords(Id, const QString&, const QString&) override { return {}; }
+    UnmatchedTerminalSummary dayEndTerminalBatchSummary(Id, const QString&) override { return {}; }
+    std::vector<DayEndRecord> dayEndTerminalBatchRecords(Id, const QString&) override { return {}; }
+};
+
+}  // namespace qb
