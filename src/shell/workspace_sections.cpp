@@ -1,6 +1,7 @@
 #include "shell/workspace_sections.h"
 
 #include "billing/screens/finance_screen.h"
+#include "claims/screens/remittance_reconciliation.h"
 #include "clinical/screens/diary.h"
 #include "clinical/screens/visit_dialog.h"
 #include "shell/legacy_preview.h"
@@ -76,7 +77,13 @@ const std::map<Section, SectionScreen>& screens() {
         {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},
         {Section::finance,
          {perPractice(QStringLiteral("finance-")),
-          [](const SectionContext& c) { return new Finance(c.store, c.practice, c.openClaims); }}},
+          [](const SectionContext& c) {
+              FinanceTools tools;
+              tools.reconciliation = [](Store& store, Id practice) -> QWidget* {
+                  return new RemittanceReconciliation(store, practice);
+              };
+              return new Finance(c.store, c.practice, c.openClaims, tools);
+          }}},
         {Section::claims, placeholder(QStringLiteral("claims-"), QStringLiteral("Medical claims"))},
         {Section::setup,
          {perPractice(QStringLiteral("setup-")),

@@ -235,6 +235,15 @@ TEST_F(WorkspaceTest, CtrlNRegistersOnlyInThePatientsSection) {
     EXPECT_EQ(w.findChild<QDialog*>(QStringLiteral("registerPatientDialog")), nullptr);
 }
 
+TEST_F(WorkspaceTest, RemittanceMatchingOpensTheReconciliationScreen) {
+    setUpStaff();
+    Workspace& w = open();
+    w.select(Section::finance, practice);
+    screen.click(QStringLiteral("remittanceMatching"));
+    QDialog* frame = screen.dialog(QStringLiteral("ReconciliationFrame"));
+    EXPECT_NE(frame->findChild<QWidget*>(QStringLiteral("remittanceReconciliation")), nullptr);
+}
+
 }  // namespace
 }  // namespace qb::test
 
