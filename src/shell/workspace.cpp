@@ -457,6 +457,9 @@ void Workspace::_signOut() {
     _idle.stop();
     runAction(this, [this] {
         _store.signOut();
+        // Nothing the signed-out user opened stays over the sign-in gate.
+        for (QDialog* dialog : window()->findChildren<QDialog*>())
+            if (dialog->isVisible()) dialog->reject();
         _signedOut();
     });
 }

@@ -136,9 +136,13 @@ TEST_F(WorkspaceTest, ARowOpensThePatientFileAndItsButtonReturns) {
 TEST_F(WorkspaceTest, CatalogueRefreshOutcomes) {
     Workspace& w = open();
     w.select(Section::codes, practice);
+    // Without the token nothing is called, even with an address.
+    HttpStub unused;
+    qputenv("QUILLBROOK_API", unused.base().toUtf8());
     screen.click(QStringLiteral("checkForUpdates"));
     EXPECT_EQ(text(QStringLiteral("statusText")),
               QStringLiteral("Update server not configured. Set QUILLBROOK_API and QUILLBROOK_TOKEN, then restart."));
+    EXPECT_EQ(unused.connections(), 0);
 
     QString closed;
     {
@@ -182,6 +186,7 @@ TEST_F(WorkspaceTest, IdleLockSignsOutOnceAndPlainMovesDoNotPostponeIt) {
     EXPECT_FALSE(store->signedIn());
     EXPECT_EQ(signOuts, 1);
     EXPECT_EQ(signedOutEvents(), before + 1);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WorkspaceTest, DuplicateRegistrationAndTheSeparateFile) {
