@@ -30,6 +30,14 @@ Rows DiaryStore::diaryWeek(Id practice, const QString& firstDay) {
     return diaryRange(practice, firstDay, lastDay);
 }
 
+Rows DiaryStore::patientAppointments(Id practice, Id file) {
+    _store.requirePermission(permission::appointments, practice);
+    return _store.database.rows(QStringLiteral("SELECT id,day,start,finish,practitioner,room,status,appointment_type "
+                                               "FROM appointments WHERE practice=? AND file=? "
+                                               "ORDER BY day DESC,start DESC,id DESC LIMIT 50"),
+                                {practice, file});
+}
+
 Rows DiaryStore::appointmentTypes(Id practice) {
     _store.requirePermission(permission::appointments, practice);
     return _store.database.rows(QStringLiteral("SELECT * FROM appointment_types WHERE practice=? ORDER BY name"),

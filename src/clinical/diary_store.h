@@ -52,6 +52,8 @@ public:
     // The seven days from firstDay on, by day, start and id.
     Rows diaryWeek(Id practice, const QString& firstDay);
     Rows appointmentTypes(Id practice);
+    // The file's 50 latest appointments by day and start, newest first.
+    Rows patientAppointments(Id practice, Id file);
     // Every appointment column with the patient's name, dob and phone.
     Row arrivalSummary(Id practice, Id appointment);
     // Scheme and plan of the membership covering the day, if any.

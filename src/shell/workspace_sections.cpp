@@ -3,6 +3,7 @@
 #include "billing/screens/finance_screen.h"
 #include "claims/screens/remittance_reconciliation.h"
 #include "clinical/screens/diary.h"
+#include "clinical/screens/patient_file.h"
 #include "clinical/screens/visit_dialog.h"
 #include "shell/legacy_preview.h"
 #include "shell/operations_status.h"
@@ -46,22 +47,6 @@ SectionScreen placeholder(const QString& prefix, const QString& title) {
     return {perPractice(prefix), [title](const SectionContext&) { return notYet(title); }};
 }
 
-// The patient file until its own screen arrives: the file's number and the way back to the register.
-QWidget* patientFilePlaceholder(const SectionContext& c) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("patientFile"));
-    auto* layout = new QVBoxLayout(page);
-    auto* back = textButton(QStringLiteral("Patient register"), QStringLiteral("backToRegister"));
-    back->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowBack));
-    QObject::connect(back, &QPushButton::clicked, page, [done = c.backToRegister] { done(); });
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    auto* note = new EmptyNote(QStringLiteral("The patient file is not available in this build yet."));
-    layout->addWidget(new SectionCard(QStringLiteral("File ") + fileNo(c.file.value_or(0)),
-                                      QApplication::style()->standardIcon(QStyle::SP_FileIcon), note));
-    layout->addStretch();
-    return page;
-}
-
 const std::map<Section, SectionScreen>& screens() {
     static const std::map<Section, SectionScreen> table{
         {Section::appointments,
@@ -101,7 +86,9 @@ const std::map<Section, SectionScreen>& screens() {
 const SectionScreen& patientFile() {
     static const SectionScreen screen{
         [](const SectionContext& c) { return QStringLiteral("patient-%1-%2").arg(c.practice).arg(c.file.value_or(0)); },
-        patientFilePlaceholder};
+        [](const SectionContext& c) {
+            return new PatientFile(c.store, c.practice, c.file.value_or(0), c.backToRegister, c.bookVisit);
+        }};
     return screen;
 }
 

@@ -263,6 +263,9 @@ Theme buildTheme() {
         .tableHeader = 43,
         .emptyBadge = 64,
         .narrowDialog = 420,
+        .editFileDialog = 480,
+        .fileTwoColumns = 900,
+        .cardGap = 16,
     };
     t.fontFamily = QStringLiteral("Segoe UI");
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.

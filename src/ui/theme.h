@@ -83,6 +83,9 @@ struct Sizes {
     int tableHeader;      // the header row of that table
     int emptyBadge;       // the round badge of an empty state's icon
     int narrowDialog;     // a tall form dialog, such as patient registration
+    int editFileDialog;   // the dialog that corrects a patient's details
+    int fileTwoColumns;   // the least width at which the patient file's cards stand in two columns
+    int cardGap;          // between the cards of a page
 };
 
 // The look of the application shell, generated once from the seed colour. Screens use these roles, never literals.

@@ -85,7 +85,9 @@ VisitDialog::VisitDialog(QWidget& parent, Store& store, Row encounter)
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(t.hairline.name()));
     body->addWidget(divider);
-    if (!_store.can(permission::finance))
+    if (_store.can(permission::finance))
+        body->addWidget(buildCheckout());
+    else
         body->addWidget(styledText(QStringLiteral("Billing details require the Billing or Administrator role."),
                                    QStringLiteral("billingNotice"), t.type.body, t.muted));
     body->addStretch();
@@ -107,7 +109,7 @@ VisitDialog::VisitDialog(QWidget& parent, Store& store, Row encounter)
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #visitBody { background: transparent; }"));
     scroll->setFixedWidth(t.size.formDialogWidth + scroll->verticalScrollBar()->sizeHint().width());
     // Most of the window's height; the body scrolls within it.
-    scroll->setFixedHeight(parent.height() * 3 / 4);
+    scroll->setFixedHeight(parent.height() * 2 / 3);
     frame->addWidget(scroll);
     // Under the sections but outside the scrolling body, so an action's outcome shows wherever the body stands.
     _status = styledText(QString(), QStringLiteral("status"), t.type.message, t.muted);
@@ -327,6 +329,7 @@ void VisitDialog::redraw() {
             _template->setEnabled(!isSigned);
             _reason->setVisible(isSigned);
             _sign->setText(isSigned ? QStringLiteral("Save attributed amendment") : QStringLiteral("Sign note"));
+            redrawCheckout(isSigned);
         },
         [this](const QString& text) { setStatus(text, true); });
 }

@@ -225,6 +225,7 @@ TEST_F(VisitNoteTest, AClinicianSeesNoBillingDetails) {
     EXPECT_EQ(screen.label(QStringLiteral("billingNotice"), dialog),
               "Billing details require the Billing or Administrator role.");
     EXPECT_TRUE(screen.has(QStringLiteral("recordDiagnosis")));
+    EXPECT_FALSE(screen.has(QStringLiteral("checkout")));
 }
 
 }  // namespace
