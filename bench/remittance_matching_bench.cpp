@@ -1,4 +1,5 @@
-// The remittance worklists and the exact-match preview over a year of items, beside the bare reads they stand on.
+// The remittance worklists, the exact-match preview and the cash-up's unmatched figures over a year of items,
+// beside the bare reads they stand on.
 #include "remittance_year.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,16 @@ void BM_ExactMatchPreview(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(workflow.exactRemittanceMatchPreview(y.practice));
 }
 
+void BM_DayEndFigures(benchmark::State& state) {
+    auto& y = year();
+    LocalRemittanceWorkflow workflow(*y.store);
+    const QString day = QStringLiteral("2026-12-31");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(workflow.dayEndUnmatchedRemittances(y.practice, day));
+        benchmark::DoNotOptimize(workflow.dayEndTerminalBatchSummary(y.practice, day));
+    }
+}
+
 void BM_BareWorklistReads(benchmark::State& state) {
     auto& y = year();
     for (auto _ : state) bench::bareWorklistReads(y.store->database, y.practice);
@@ -34,6 +45,7 @@ void BM_BareWorklistReads(benchmark::State& state) {
 
 BENCHMARK(BM_Worklists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactMatchPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayEndFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWorklistReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,13 +17,4 @@ public:
     virtual std::vector<DayEndRecord> dayEndTerminalBatchRecords(Id practice, const QString& day) = 0;
 };
 
-// Until remittances are staged and reconciled in this program, nothing is ever unmatched.
-class NoRemittancesYet final : public RemittanceDayEnd {
-public:
-    UnmatchedRemittanceSummary dayEndUnmatchedRemittances(Id, const QString&) override { return {}; }
-    std::vector<DayEndRecord> dayEndRemittanceRecords(Id, const QString&, const QString&) override { return {}; }
-    UnmatchedTerminalSummary dayEndTerminalBatchSummary(Id, const QString&) override { return {}; }
-    std::vector<DayEndRecord> dayEndTerminalBatchRecords(Id, const QString&) override { return {}; }
-};
-
 }  // namespace qb

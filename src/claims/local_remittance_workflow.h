@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/remittance_day_end.h"
 #include "claims/remittance_csv.h"
 #include "store/store.h"
 
@@ -48,8 +49,9 @@ struct ExactMatchSuggestion {
 };
 
 // The local reconciliation of scheme payments: ERA advice, bank statements and card-terminal settlements staged
-// from CSV files, matched to claims and to each other. Its tables are created by its first call.
-class LocalRemittanceWorkflow {
+// from CSV files, matched to claims and to each other. Its tables are created by its first call. It gives the
+// day-end cash-up its unmatched remittance figures.
+class LocalRemittanceWorkflow final : public RemittanceDayEnd {
 public:
     explicit LocalRemittanceWorkflow(Store& store) : _store(store) {}
 
@@ -71,6 +73,13 @@ public:
     // Every card-terminal batch with source_name and unreconciled_cents, latest day first, then highest id.
     Rows terminalBatchWorklist(Id practice);
     std::vector<ExactMatchSuggestion> exactRemittanceMatchPreview(Id practice);
+
+    // --- day-end figures (read only): items dated on or before the day with an unreconciled amount ---
+    UnmatchedRemittanceSummary dayEndUnmatchedRemittances(Id practice, const QString& day) override;
+    // kind "Bank" or "ERA", exactly.
+    std::vector<DayEndRecord> dayEndRemittanceRecords(Id practice, const QString& day, const QString& kind) override;
+    UnmatchedTerminalSummary dayEndTerminalBatchSummary(Id practice, const QString& day) override;
+    std::vector<DayEndRecord> dayEndTerminalBatchRecords(Id practice, const QString& day) override;
 
     // --- review ---
     // Open review items, highest id first.

@@ -1,6 +1,8 @@
 #include "shell/workspace_sections.h"
 
+#include "billing/screens/cashup_dialog.h"
 #include "billing/screens/finance_screen.h"
+#include "claims/local_remittance_workflow.h"
 #include "claims/screens/remittance_reconciliation.h"
 #include "clinical/screens/diary.h"
 #include "clinical/screens/patient_file.h"
@@ -64,6 +66,11 @@ const std::map<Section, SectionScreen>& screens() {
          {perPractice(QStringLiteral("finance-")),
           [](const SectionContext& c) {
               FinanceTools tools;
+              // The cash-up's dialogs keep the unmatched remittance figures' source while the section lives.
+              auto remittances = std::make_shared<LocalRemittanceWorkflow>(c.store);
+              tools.dayEnd = [remittances](QWidget& parent, Store& store, Id practice, FinanceStatusSink& status) {
+                  CashupDialog::open(parent, store, *remittances, practice, status);
+              };
               tools.reconciliation = [](Store& store, Id practice) -> QWidget* {
                   return new RemittanceReconciliation(store, practice);
               };

@@ -45,6 +45,45 @@ TEST_F(RemittanceMatchingTest, WorklistsShowWhatIsStillOpen) {
     EXPECT_EQ(batches.join(' '), "T2:5 T1:0");
 }
 
+TEST_F(RemittanceMatchingTest, DayEndCountsWhatIsStillOpenOnOrBeforeTheDay) {
+    stage("Bank", csv(kBankHeader, {bank("B1", "10000", "2026-03-01"), bank("B2", "-500", "2026-03-01"),
+                                    bank("B3", "700", "2026-03-03"), bank("B4", "800", "2026-02-01")}));
+    store->database.run(QStringLiteral("UPDATE claim_lines SET approved_cents=100000"));
+    stage("ERA", csv(kEraHeader, {era("E1", "CA", claimA.line(0), "4000"), era("E2", "C9", "x", "90")}));
+    stageTerminal(
+        csv(kTerminalHeader, {{"T1", "M1", "B3", "250", "2026-03-02"}, {"T2", "M1", "B4", "300", "2026-02-01"}}));
+    reconcile("B1", "E1", 4000);
+    matchTerminal("T2", "B4", 300);
+    LocalRemittanceWorkflow w = workflow();
+    const QString today = QStringLiteral("2026-03-02");
+    const UnmatchedRemittanceSummary summary = w.dayEndUnmatchedRemittances(practice, today);
+    // A month-old credit counts, tomorrow's and the debit do not.
+    EXPECT_EQ(summary.unmatchedBankCount, 2);
+    EXPECT_EQ(summary.unmatchedBankCents, 6500);
+    EXPECT_EQ(summary.unmatchedEraCount, 1);  // the held advice still counts
+    EXPECT_EQ(summary.unmatchedEraCents, 90);
+    auto texts = [](const std::vector<DayEndRecord>& records) {
+        QStringList shown;
+        for (const DayEndRecord& r : records) shown << r.title + "|" + r.detail + "|" + QString::number(*r.amountCents);
+        return shown.join(' ');
+    };
+    EXPECT_EQ(texts(w.dayEndRemittanceRecords(practice, today, "Bank")),
+              "Bank B4|2026-02-01 · Acme Health · Dr Naidoo · file.csv|500 "
+              "Bank B1|2026-03-01 · Acme Health · Dr Naidoo · file.csv|6000");
+    EXPECT_EQ(texts(w.dayEndTerminalBatchRecords(practice, today)),
+              "Terminal batch T1|2026-03-02 · merchant M1 · deposit B3 · batches.csv|250");
+    const UnmatchedTerminalSummary terminal = w.dayEndTerminalBatchSummary(practice, today);
+    EXPECT_EQ(terminal.unmatchedTerminalCount, 1);
+    EXPECT_EQ(terminal.unmatchedTerminalCents, 250);
+    EXPECT_EQ(refusal([&] { w.dayEndRemittanceRecords(practice, today, "bank"); }),
+              "Check the report date and remittance type.");
+    EXPECT_EQ(refusal([&] { w.dayEndUnmatchedRemittances(practice, "2024-02-30"); }),
+              "Enter a valid day-end report date.");
+    signInAs(QStringLiteral("alice"), testPassphrase());
+    EXPECT_EQ(refusal([&] { w.dayEndUnmatchedRemittances(practice, "2024-02-30"); }),
+              "Your local account does not have access to this action.");
+}
+
 TEST_F(RemittanceMatchingTest, ThePreviewPairsOnlyWhatCannotPairOtherwise) {
     store->database.run(QStringLiteral("UPDATE claim_lines SET approved_cents=100000"));
     EXPECT_EQ(suggestions(), "");

@@ -1,6 +1,8 @@
 #include "shell/workspace.h"
 #include "shell/practice_setup.h"
 
+#include "claims/local_remittance_workflow.h"
+
 #include "store/permissions.h"
 #include "support/accounts_fixture.h"
 #include "support/http_stub.h"
@@ -247,6 +249,22 @@ TEST_F(WorkspaceTest, RemittanceMatchingOpensTheReconciliationScreen) {
     screen.click(QStringLiteral("remittanceMatching"));
     QDialog* frame = screen.dialog(QStringLiteral("ReconciliationFrame"));
     EXPECT_NE(frame->findChild<QWidget*>(QStringLiteral("remittanceReconciliation")), nullptr);
+}
+
+TEST_F(WorkspaceTest, TheCashUpShowsTheUnmatchedRemittanceFigures) {
+    setUpStaff();
+    LocalRemittanceWorkflow(*store).stageRemittanceCsv(
+        practice, QStringLiteral("Bank"), QStringLiteral("bank.csv"),
+        QStringLiteral("transaction_ref,payer,payee,account_reference,amount_cents,transaction_day\n"
+                       "B1,Acme Health,Dr Naidoo,ACC-1,12345,2026-01-05\n"));
+    Workspace& w = open();
+    w.select(Section::finance, practice);
+    screen.click(QStringLiteral("dayEndCashUp"));
+    QDialog* cashup = screen.dialog(QStringLiteral("CashupDialog"));
+    QStringList texts;
+    for (QLabel* label : cashup->findChildren<QLabel*>()) texts << label->text();
+    for (QPushButton* button : cashup->findChildren<QPushButton*>()) texts << button->text();
+    EXPECT_TRUE(texts.join('|').contains(QStringLiteral("123.45"))) << texts.join('|').toStdString();
 }
 
 }  // namespace

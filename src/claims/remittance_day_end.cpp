@@ -1,0 +1,81 @@
+#include "claims/local_remittance_workflow.h"
+#include "store/permissions.h"
+
+namespace qb {
+
+namespace {
+
+const QString kDot = QStringLiteral(" · ");
+
+// Open on a day: dated on or before it, whatever its state, with something still unreconciled. Cumulative.
+bool openOn(const Row& row, const QString& day) {
+    return row.text(QStringLiteral("transaction_day")) <= day && row.integer(QStringLiteral("unreconciled_cents")) > 0;
+}
+
+// Bank items are credits only; a debit never counts.
+bool countsAs(const Row& row, const QString& kind) {
+    return row.text(QStringLiteral("kind")) == kind &&
+           (kind != QLatin1String("Bank") || row.integer(QStringLiteral("amount_cents")) > 0);
+}
+
+}  // namespace
+
+UnmatchedRemittanceSummary LocalRemittanceWorkflow::dayEndUnmatchedRemittances(Id practice, const QString& day) {
+    _store.requirePermission(permission::claims, practice);
+    if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid day-end report date."));
+    UnmatchedRemittanceSummary summary;
+    for (const Row& row : remittanceWorklist(practice)) {
+        if (!openOn(row, day)) continue;
+        const std::int64_t open = row.integer(QStringLiteral("unreconciled_cents"));
+        if (countsAs(row, QStringLiteral("Bank"))) {
+            ++summary.unmatchedBankCount;
+            summary.unmatchedBankCents += open;
+        } else if (countsAs(row, QStringLiteral("ERA"))) {
+            ++summary.unmatchedEraCount;
+            summary.unmatchedEraCents += open;
+        }
+    }
+    return summary;
+}
+
+std::vector<DayEndRecord> LocalRemittanceWorkflow::dayEndRemittanceRecords(Id practice, const QString& day,
+                                                                           const QString& kind) {
+    _store.requirePermission(permission::claims, practice);
+    if (!validDate(day) || (kind != QLatin1String("Bank") && kind != QLatin1String("ERA")))
+        throw UserError(QStringLiteral("Check the report date and remittance type."));
+    std::vector<DayEndRecord> records;
+    for (const Row& row : remittanceWorklist(practice))
+        if (openOn(row, day) && countsAs(row, kind))
+            records.push_back({.title = kind + QLatin1Char(' ') + row.text(QStringLiteral("reference")),
+                               .detail = row.text(QStringLiteral("transaction_day")) + kDot +
+                                         row.text(QStringLiteral("payer")) + kDot + row.text(QStringLiteral("payee")) +
+                                         kDot + row.text(QStringLiteral("source_name")),
+                               .amountCents = row.integer(QStringLiteral("unreconciled_cents"))});
+    return records;
+}
+
+UnmatchedTerminalSummary LocalRemittanceWorkflow::dayEndTerminalBatchSummary(Id practice, const QString& day) {
+    UnmatchedTerminalSummary summary;
+    for (const DayEndRecord& record : dayEndTerminalBatchRecords(practice, day)) {
+        ++summary.unmatchedTerminalCount;
+        summary.unmatchedTerminalCents += record.amountCents.value_or(0);
+    }
+    return summary;
+}
+
+std::vector<DayEndRecord> LocalRemittanceWorkflow::dayEndTerminalBatchRecords(Id practice, const QString& day) {
+    _store.requirePermission(permission::finance, practice);
+    if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid day-end report date."));
+    std::vector<DayEndRecord> records;
+    for (const Row& row : terminalBatchWorklist(practice))
+        if (openOn(row, day))
+            records.push_back({.title = QStringLiteral("Terminal batch ") + row.text(QStringLiteral("batch_reference")),
+                               .detail = row.text(QStringLiteral("transaction_day")) + QStringLiteral(" · merchant ") +
+                                         row.text(QStringLiteral("merchant_id")) + QStringLiteral(" · deposit ") +
+                                         row.text(QStringLiteral("deposit_reference")) + kDot +
+                                         row.text(QStringLiteral("source_name")),
+                               .amountCents = row.integer(QStringLiteral("unreconciled_cents"))});
+    return records;
+}
+
+}  // namespace qb
