@@ -3,6 +3,7 @@
 // transaction. Prints the plans of the catalogue and authorisation look-ups once.
 #include "claims/claim_lookups.h"
 #include "claims/claims_store.h"
+#include "covered_patients.h"
 #include "support/accounts_fixture.h"
 #include "support/store_fixture.h"
 
@@ -40,16 +41,7 @@ struct ClaimData {
         practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
-            Statement member = db.prepare(QStringLiteral(
-                "INSERT INTO memberships(practice,file,scheme,plan,member_number,dependant_code,valid_from,"
-                "verification_reference,verification_source,verified_at) VALUES(?,?,'Acme Health','Core',?,'00',"
-                "'2016-01-01','VR-1','Portal','2016-01-05T08:00:00.000Z')"));
-            for (int file = 1; file <= kPatients; ++file) {
-                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
-                member.run({practice, file, QStringLiteral("M%1").arg(file)});
-            }
+            bench::addCoveredPatients(db, practice, kPatients);
             membership = db.scalar(QStringLiteral("SELECT id FROM memberships WHERE file=1")).integer();
             Statement code = db.prepare(
                 QStringLiteral("INSERT INTO codes(version,system,code,description,valid_from) VALUES(?,?,?,'Item',?)"));

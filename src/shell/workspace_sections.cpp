@@ -3,6 +3,7 @@
 #include "billing/screens/cashup_dialog.h"
 #include "billing/screens/finance_screen.h"
 #include "claims/local_remittance_workflow.h"
+#include "claims/screens/claims.h"
 #include "claims/screens/remittance_reconciliation.h"
 #include "clinical/screens/diary.h"
 #include "clinical/screens/patient_file.h"
@@ -76,7 +77,9 @@ const std::map<Section, SectionScreen>& screens() {
               };
               return new Finance(c.store, c.practice, c.openClaims, tools);
           }}},
-        {Section::claims, placeholder(QStringLiteral("claims-"), QStringLiteral("Medical claims"))},
+        {Section::claims,
+         {perPractice(QStringLiteral("claims-")),
+          [](const SectionContext& c) { return new Claims(c.store, c.practice); }}},
         {Section::setup,
          {perPractice(QStringLiteral("setup-")),
           [](const SectionContext& c) { return new PracticeSetup(c.store, c.practice); }}},

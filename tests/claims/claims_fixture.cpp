@@ -65,4 +65,25 @@ Id ClaimsTest::addRule(bool referral, bool authorisation, const QString& validFr
     return claims().addClaimPayerRule(details);
 }
 
+Id ClaimsTest::claimRow(const QString& state, const QString& deadline) {
+    const Id invoice = addInvoice({{1, 10000}});
+    Database& db = store->database;
+    db.run(QStringLiteral("INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,"
+                          "dependant_code,service_day,deadline,state,created_at) SELECT practice,file,id,encounter_id,"
+                          "'Acme Health','Gold','00123','01',?,?,?,? FROM invoices WHERE id=?"),
+           {kDay, deadline, state, utcNow(), invoice});
+    const Id claim = db.lastInsertRowId();
+    db.run(QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents) "
+                          "SELECT ?,id,'TARIFF','0190',description,units*unit_cents FROM invoice_lines "
+                          "WHERE invoice_id=?"),
+           {claim, invoice});
+    return claim;
+}
+
+void ClaimsTest::addEvent(Id claim, const QString& kind, const QString& day) {
+    store->database.run(QStringLiteral("INSERT INTO claim_timeline_events(practice,claim_id,kind,event_day,evidence,"
+                                       "recorded_by,recorded_at) VALUES(?,?,?,?,'Proof','admin',?)"),
+                        {practice, claim, kind, day, utcNow()});
+}
+
 }  // namespace qb::test

@@ -30,6 +30,10 @@ protected:
     static ClaimPayerRuleDetails rule(Id practice);
     // A Ready claim of a two-line invoice.
     Id readyClaim() { return claims().createClaim(twoLineInvoice(), {tariff(), tariff()}); }
+    // A claim row of a one-line invoice written as it stands, in any state and with any submission deadline.
+    Id claimRow(const QString& state, const QString& deadline = QStringLiteral("2024-04-09"));
+    // A scheme event of the claim as the timeline records it.
+    void addEvent(Id claim, const QString& kind, const QString& day);
 };
 
 }  // namespace qb::test

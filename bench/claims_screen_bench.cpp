@@ -1,0 +1,151 @@
+// One rebuild of the claims screen over ten years of a busy practice: 20,000 claims (two lines each, a quarter
+// returned for correction once) and 2,000 issued invoices without a claim, with the invoices needing claim data
+// collapsed and expanded (one validation each), beside the bare SQL of the same reads.
+#include "claims/screens/claims.h"
+#include "covered_patients.h"
+#include "offscreen_application.h"
+#include "support/accounts_fixture.h"
+#include "support/store_fixture.h"
+#include "support/test_clock.h"
+
+#include <benchmark/benchmark.h>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace qb;
+
+namespace {
+
+constexpr int kPatients = 2000;
+constexpr int kClaims = 20000;
+constexpr int kUnclaimed = 2000;
+
+const char* const kStates[] = {"Accepted", "Accepted", "PartiallyApproved", "Rejected", "Submitted", "Reversed"};
+
+struct ClaimsData {
+    QTemporaryDir folder;
+    std::unique_ptr<Store> store;
+    Id practice = 0;
+
+    ClaimsData() {
+        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
+        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
+        practice = store->addPractice(QStringLiteral("Busy Practice"));
+        Database& db = store->database;
+        store->transaction([&] {
+            db.run(QStringLiteral("INSERT INTO editions(version,digest,installed) VALUES(1,'d','')"));
+            db.run(
+                QStringLiteral("INSERT INTO codes(version,system,code,description,valid_from) "
+                               "VALUES(1,'TARIFF','0190','Consultation','2016-01-01')"));
+            bench::addCoveredPatients(db, practice, kPatients);
+            Statement visit = db.prepare(QStringLiteral(
+                "INSERT INTO encounters(practice,file,service_day,practitioner,created_at) VALUES(?,?,?,'Dr A','')"));
+            Statement invoice = db.prepare(
+                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at,practitioner,"
+                               "practitioner_registration) VALUES(?,?,?,?,'','Dr A','MP1')"));
+            Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
+            Statement issue = db.prepare(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"));
+            Statement claim = db.prepare(QStringLiteral(
+                "INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,"
+                "service_day,deadline,state,created_at) VALUES(?,?,?,?,'Acme Health','Core',?,'00',?,?,?,?)"));
+            Statement claimLine = db.prepare(QStringLiteral(
+                "INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents) "
+                "VALUES(?,?,'TARIFF','0190','Consultation',65000)"));
+            Statement event = db.prepare(QStringLiteral(
+                "INSERT INTO claim_timeline_events(practice,claim_id,kind,event_day,evidence,recorded_by,recorded_at) "
+                "VALUES(?,?,'ReturnedForCorrection',?,'Proof','admin','')"));
+            const QDate first(2016, 1, 4);
+            for (int n = 0; n < kClaims + kUnclaimed; ++n) {
+                const int file = 1 + n % kPatients;
+                const QDate day = first.addDays(n * 3650 / (kClaims + kUnclaimed));
+                visit.run({practice, file, day.toString(Qt::ISODate)});
+                const Id encounter = db.lastInsertRowId();
+                invoice.run({practice, file, encounter, n + 1});
+                const Id invoiceId = db.lastInsertRowId();
+                line.run({invoiceId});
+                const Id firstLine = db.lastInsertRowId();
+                line.run({invoiceId});
+                issue.run({invoiceId});
+                if (n >= kClaims) continue;
+                claim.run({practice, file, invoiceId, encounter, QStringLiteral("M%1").arg(file),
+                           day.toString(Qt::ISODate), day.addDays(30).toString(Qt::ISODate),
+                           QString::fromLatin1(kStates[n % 6]),
+                           QStringLiteral("%1T08:00:00.000Z").arg(day.toString(Qt::ISODate))});
+                const Id claimId = db.lastInsertRowId();
+                claimLine.run({claimId, firstLine});
+                claimLine.run({claimId, firstLine + 1});
+                if (n % 4 == 0) event.run({practice, claimId, day.addDays(20).toString(Qt::ISODate)});
+            }
+        });
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+};
+
+ClaimsData& data() {
+    static ClaimsData instance;
+    return instance;
+}
+
+void rebuild(benchmark::State& state, bool expanded) {
+    bench::offscreenApplication();
+    auto& d = data();
+    test::TestClock clock{QStringLiteral("2026-01-05T07:00:00Z")};
+    Claims screen(*d.store, d.practice);
+    screen.resize(1280, 720);
+    if (expanded) screen.findChild<QToolButton*>(QStringLiteral("invoicesToggle"))->click();
+    auto* all = screen.findChild<QPushButton*>(QStringLiteral("filterAll"));
+    for (auto _ : state) all->click();
+}
+
+// The screen's reads as bare statements: claims, returned claims, deadlines and unclaimed invoices; expanded, each
+// unclaimed invoice's lines and cover too.
+void bareReads(benchmark::State& state, bool expanded) {
+    auto& d = data();
+    Database& db = d.store->database;
+    Statement claims = db.prepare(QStringLiteral(
+        "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c JOIN "
+        "patients p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON i.id=c.invoice_id WHERE "
+        "c.practice=? ORDER BY c.created_at DESC, c.id DESC"));
+    Statement returned = db.prepare(
+        QStringLiteral("SELECT DISTINCT t.claim_id FROM claim_timeline_events t JOIN claims c ON c.id=t.claim_id WHERE "
+                       "c.practice=? AND t.kind='ReturnedForCorrection'"));
+    Statement due = db.prepare(QStringLiteral(
+        "SELECT c.*, p.name FROM claims c JOIN patients p ON p.practice=c.practice AND p.file=c.file WHERE "
+        "c.practice=? AND c.state IN ('Ready','Unknown','Submitted') AND c.deadline<=? ORDER BY c.deadline, c.id"));
+    Statement unclaimed = db.prepare(QStringLiteral(
+        "SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM invoices i JOIN encounters e "
+        "ON e.id=i.encounter_id JOIN patients p ON p.practice=i.practice AND p.file=i.file LEFT JOIN claims c ON "
+        "c.invoice_id=i.id WHERE i.practice=? AND i.state='Issued' AND c.id IS NULL ORDER BY i.number DESC"));
+    Statement lines = db.prepare(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=? ORDER BY id"));
+    Statement cover = db.prepare(QStringLiteral(
+        "SELECT * FROM memberships WHERE practice=?1 AND file=?2 AND valid_from<=?3 AND (valid_to IS NULL OR "
+        "valid_to>=?3) ORDER BY valid_from DESC LIMIT 1"));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(claims.bind({d.practice}).all());
+        benchmark::DoNotOptimize(returned.bind({d.practice}).all());
+        benchmark::DoNotOptimize(due.bind({d.practice, QStringLiteral("2026-01-12")}).all());
+        const Rows invoices = unclaimed.bind({d.practice}).all();
+        if (!expanded) continue;
+        for (const Row& invoice : invoices) {
+            benchmark::DoNotOptimize(lines.bind({invoice.value(QStringLiteral("id"))}).all());
+            benchmark::DoNotOptimize(cover
+                                         .bind({d.practice, invoice.value(QStringLiteral("file")),
+                                                invoice.value(QStringLiteral("service_day"))})
+                                         .all());
+        }
+    }
+}
+
+void BM_RebuildCollapsed(benchmark::State& state) { rebuild(state, false); }
+void BM_BareReadsCollapsed(benchmark::State& state) { bareReads(state, false); }
+void BM_RebuildExpanded(benchmark::State& state) { rebuild(state, true); }
+void BM_BareReadsExpanded(benchmark::State& state) { bareReads(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_RebuildCollapsed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadsCollapsed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildExpanded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadsExpanded)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,508 @@
+#include "claims/screens/claims.h"
+
+#include "billing/billing_store.h"
+#include "claims/claim_deadlines.h"
+#include "claims/coverage_store.h"
+#include "claims/screens/claim_card.h"
+#include "claims/screens/claim_dialog.h"
+#include "claims/screens/claim_entry_list.h"
+#include "claims/screens/submission_dialogs.h"
+#include "store/formatters.h"
+#include "ui/action_guard.h"
+#include "ui/choice_chip.h"
+#include "ui/line_icons.h"
+#include "ui/screen_parts.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+// The worklist filters: the chip's label, its key and the chip's object name.
+struct QueueFilter {
+    const char* label;
+    const char* key;
+    const char* name;
+};
+constexpr QueueFilter kFilters[] = {
+    {"Ready", "Ready", "filterReady"},          {"Awaiting response", "Awaiting response", "filterAwaiting"},
+    {"Approved", "Accepted", "filterApproved"}, {"Partially approved", "PartiallyApproved", "filterPartial"},
+    {"Rejected", "Rejected", "filterRejected"}, {"Returned lines", "Returned lines", "filterReturned"},
+    {"Reversed", "Reversed", "filterReversed"},
+};
+
+// How many invoices needing claim data show before their list scrolls.
+constexpr int kInvoiceRowsShown = 4;
+
+QString invoiceName(const Row& invoice) {
+    return QStringLiteral("INV-") + invoice.text(QStringLiteral("prefix_snapshot")) +
+           invoice.text(QStringLiteral("number")) + QStringLiteral(" · ") + invoice.text(QStringLiteral("name"));
+}
+
+// The first two issue messages, then how many more there are.
+QString issueSummary(const std::vector<ClaimDataIssue>& issues) {
+    if (issues.empty()) return QStringLiteral("Ready for claim coding");
+    QStringList shown;
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, issues.size()); ++i) shown << issues[i].message;
+    QString summary = shown.join(QStringLiteral(" · "));
+    if (issues.size() > 2) summary += QStringLiteral(" · +%1 more").arg(issues.size() - 2);
+    return summary;
+}
+
+QString issueLine(const ClaimDataIssue& issue) {
+    return issue.field + (issue.line ? QStringLiteral(" · line %1").arg(*issue.line) : QString()) +
+           QStringLiteral(": ") + issue.message;
+}
+
+QString ruleText(const Row& rule) {
+    const bool referral = rule.integer(QStringLiteral("require_referral")) == 1;
+    const bool authorisation = rule.integer(QStringLiteral("require_authorisation")) == 1;
+    return rule.text(QStringLiteral("system")) + QStringLiteral(":") + rule.text(QStringLiteral("code")) +
+           QStringLiteral(" · ") + (referral ? QStringLiteral("referral") : QString()) +
+           (referral && authorisation ? QStringLiteral(" + ") : QString()) +
+           (authorisation ? QStringLiteral("authorisation") : QString());
+}
+
+QFrame* card(const QString& name) {
+    auto* frame = new QFrame;
+    frame->setObjectName(name);
+    shapeCard(*frame, Elevation::Flat);
+    return frame;
+}
+
+QScrollArea* scrolling(QWidget* content, const QString& name) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+}  // namespace
+
+Claims::Claims(Store& store, Id practice, QWidget* parent) : QWidget(parent), _store(store), _practice(practice) {
+    setObjectName(QStringLiteral("Claims"));
+    const Theme& t = theme();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(headline(QStringLiteral("Medical claims"), QStringLiteral("claimsTitle")));
+    auto* manual = new StatusChip(QStringLiteral("⇪  Manual submission"), t.primary);
+    manual->setObjectName(QStringLiteral("manualSubmission"));
+    header->addWidget(manual, 0, Qt::AlignVCenter);
+    header->addStretch();
+    layout->addLayout(header);
+    layout->addWidget(
+        supportingText(QStringLiteral("Send claims through your switch or the scheme portal, then record each "
+                                      "response here."),
+                       QStringLiteral("claimsIntro")));
+    _banner = styledText(QString(), QStringLiteral("deadlineBanner"), t.type.emphasis, t.warning);
+    _banner->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 10px 14px; }")
+            .arg(t.warning.name(), t.notice.name())
+            .arg(t.radius.card / 2));
+    layout->addWidget(_banner);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(20);
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 8, 0);
+    leftColumn->setSpacing(12);
+    buildInvoicesCard(*leftColumn);
+    buildCreationPanel(*leftColumn);
+    leftColumn->addStretch();
+    body->addWidget(scrolling(left, QStringLiteral("creationColumn")), 2);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(10);
+    buildQueue(*right);
+    body->addLayout(right, 3);
+    layout->addLayout(body, 1);
+
+    _status = styledText(QString(), QStringLiteral("statusLine"), t.type.body, t.ink);
+    layout->addWidget(_status);
+    rebuild();
+}
+
+void Claims::buildInvoicesCard(QVBoxLayout& column) {
+    const Theme& t = theme();
+    QFrame* frame = card(QStringLiteral("invoicesCard"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(18, 14, 14, 14);
+    layout->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    _invoicesTitle = styledText(QString(), QStringLiteral("invoicesTitle"), t.type.cardTitle, t.ink);
+    titles->addWidget(_invoicesTitle);
+    titles->addWidget(styledText(QStringLiteral("Review missing membership, provider and line code details before "
+                                                "creating a claim."),
+                                 QStringLiteral("invoicesSubtitle"), t.type.label, t.muted));
+    head->addLayout(titles, 1);
+    _invoicesToggle = new QToolButton;
+    _invoicesToggle->setObjectName(QStringLiteral("invoicesToggle"));
+    _invoicesToggle->setAutoRaise(true);
+    _invoicesToggle->setCursor(Qt::PointingHandCursor);
+    _invoicesToggle->setArrowType(Qt::DownArrow);
+    _invoicesToggle->setToolTip(QStringLiteral("Show invoices needing claim data"));
+    connect(_invoicesToggle, &QToolButton::clicked, this, [this] {
+        _invoicesExpanded = !_invoicesExpanded;
+        rebuild();
+    });
+    head->addWidget(_invoicesToggle, 0, Qt::AlignTop);
+    layout->addLayout(head);
+    _noInvoices = new EmptyNote(QStringLiteral("No issued invoices need claim data."));
+    _noInvoices->setObjectName(QStringLiteral("noInvoices"));
+    layout->addWidget(_noInvoices);
+    _invoiceList = new ClaimEntryList(QStringLiteral("invoiceEntries"));
+    connect(
+        _invoiceList, &ClaimEntryList::chosen, this, [this](Id invoice) { chooseInvoice(invoice); },
+        Qt::QueuedConnection);
+    layout->addWidget(_invoiceList);
+    column.addWidget(frame);
+}
+
+void Claims::buildCreationPanel(QVBoxLayout& column) {
+    const Theme& t = theme();
+    QFrame* frame = card(QStringLiteral("creationPanel"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(18, 14, 18, 16);
+    layout->setSpacing(10);
+    layout->addWidget(styledText(QStringLiteral("Create claim from an issued invoice"), QStringLiteral("creationTitle"),
+                                 t.type.strong, t.ink));
+    _invoiceChoice = new QComboBox;
+    _invoiceChoice->setObjectName(QStringLiteral("unclaimedInvoice"));
+    _invoiceChoice->setPlaceholderText(QStringLiteral("Choose an issued invoice"));
+    connect(_invoiceChoice, &QComboBox::activated, this,
+            [this](int index) { chooseInvoice(_invoiceChoice->itemData(index).toLongLong()); });
+    layout->addWidget(captioned(QStringLiteral("Unclaimed invoice"), _invoiceChoice));
+    _payerRule =
+        textButton(QStringLiteral("Configure evidence-backed payer rule"), QStringLiteral("configurePayerRule"));
+    _payerRule->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    connect(_payerRule, &QPushButton::clicked, this, &Claims::configurePayerRule);
+    layout->addWidget(_payerRule, 0, Qt::AlignRight);
+    _payerRules = styledText(QString(), QStringLiteral("effectivePayerRules"), t.type.label, t.muted);
+    layout->addWidget(_payerRules);
+    _codeFields = new QVBoxLayout;
+    _codeFields->setSpacing(10);
+    layout->addLayout(_codeFields);
+    _issues = new QVBoxLayout;
+    _issues->setSpacing(4);
+    layout->addLayout(_issues);
+    _create = filledButton(QStringLiteral("Validate and create claim"), QStringLiteral("createClaim"));
+    connect(_create, &QPushButton::clicked, this, &Claims::createClaim);
+    layout->addWidget(_create, 0, Qt::AlignRight);
+    column.addWidget(frame);
+}
+
+void Claims::buildQueue(QVBoxLayout& column) {
+    const Theme& t = theme();
+    column.addWidget(styledText(QStringLiteral("Claim queue"), QStringLiteral("queueTitle"), t.type.cardTitle, t.ink));
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(8);
+    chips->setLayout(flow);
+    _all = new ChoiceChip(QString());
+    _all->setObjectName(QStringLiteral("filterAll"));
+    _all->setCheckable(false);
+    _all->setIcon(lineIcon(Glyph::list, t.primary));
+    connect(_all, &QPushButton::clicked, this, [this] {
+        _queueFilter.reset();
+        rebuild();
+    });
+    flow->addWidget(_all);
+    for (const QueueFilter& f : kFilters) {
+        auto* chip = new ChoiceChip(QString());
+        chip->setObjectName(QLatin1String(f.name));
+        const QString key = QLatin1String(f.key);
+        connect(chip, &QPushButton::clicked, this, [this, key] {
+            if (_queueFilter == key)
+                _queueFilter.reset();
+            else
+                _queueFilter = key;
+            rebuild();
+        });
+        flow->addWidget(chip);
+        _chips.push_back(chip);
+    }
+    column.addWidget(chips);
+
+    _queueBody = new QStackedWidget;
+    auto* none = new QWidget;
+    auto* noneLayout = new QVBoxLayout(none);
+    auto* empty = new EmptyNote(QStringLiteral("No claims match this worklist filter."));
+    empty->setObjectName(QStringLiteral("noClaims"));
+    empty->setAlignment(Qt::AlignCenter);
+    noneLayout->addStretch();
+    noneLayout->addWidget(empty);
+    noneLayout->addStretch();
+    _queueBody->addWidget(none);
+    auto* listed = new QWidget;
+    auto* listedLayout = new QVBoxLayout(listed);
+    listedLayout->setContentsMargins(0, 0, 0, 0);
+    listedLayout->setSpacing(10);
+    _queue = new ClaimEntryList(QStringLiteral("claimQueue"));
+    connect(
+        _queue, &ClaimEntryList::chosen, this,
+        [this](Id claim) {
+            _selectedClaimId = claim;
+            rebuild();
+        },
+        Qt::QueuedConnection);
+    listedLayout->addWidget(_queue, 2);
+    auto* cardHolder = new QWidget;
+    _card = new QVBoxLayout(cardHolder);
+    _card->setContentsMargins(0, 0, 0, 0);
+    listedLayout->addWidget(scrolling(cardHolder, QStringLiteral("claimCardArea")), 3);
+    _queueBody->addWidget(listed);
+    column.addWidget(_queueBody, 1);
+}
+
+Rows Claims::invoices() {
+    return _store.database.rows(
+        QStringLiteral("SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM invoices i "
+                       "JOIN encounters e ON e.id=i.encounter_id JOIN patients p ON p.practice=i.practice AND "
+                       "p.file=i.file LEFT JOIN claims c ON c.invoice_id=i.id "
+                       "WHERE i.practice=? AND i.state='Issued' AND c.id IS NULL ORDER BY i.number DESC"),
+        {_practice});
+}
+
+std::optional<Row> Claims::unclaimedInvoice(const Rows& unclaimed) const {
+    if (!_selectedInvoiceId) return std::nullopt;
+    const auto it = std::find_if(unclaimed.begin(), unclaimed.end(),
+                                 [&](const Row& r) { return r.integer(QStringLiteral("id")) == *_selectedInvoiceId; });
+    return it == unclaimed.end() ? std::nullopt : std::optional(*it);
+}
+
+bool Claims::matchesQueueFilter(const Row& claim) const {
+    if (!_queueFilter) return true;
+    const QString state = claim.text(QStringLiteral("state"));
+    if (*_queueFilter == QLatin1String("Awaiting response"))
+        return state == claim_state::unknown || state == claim_state::submitted;
+    if (*_queueFilter == QLatin1String("Returned lines"))
+        return _hasReturnedForCorrection(claim.integer(QStringLiteral("id")));
+    return state == *_queueFilter;
+}
+
+std::vector<ClaimDataIssue> Claims::claimDataIssues(const Row& invoice) {
+    const Id id = invoice.integer(QStringLiteral("id"));
+    const std::vector<LineCode> blank(BillingStore(_store).invoiceLines(id).size());
+    return ClaimsStore(_store).validateClaim(id, blank);
+}
+
+void Claims::report(const QString& message) {
+    _statusMessage = message;
+    rebuild();
+}
+
+void Claims::rebuild() {
+    _status->setText(_statusMessage);
+    _status->setVisible(!_statusMessage.isEmpty());
+    runAction(
+        [&] {
+            // The claims read first, so that its permission gate stands before the screen's own reads.
+            const Rows claims = ClaimsStore(_store).claims(_practice);
+            _returned.clear();
+            for (const Row& r : _store.database.rows(
+                     QStringLiteral("SELECT DISTINCT t.claim_id FROM claim_timeline_events t JOIN claims c ON "
+                                    "c.id=t.claim_id WHERE c.practice=? AND t.kind='ReturnedForCorrection'"),
+                     {_practice}))
+                _returned.insert(r.integer(QStringLiteral("claim_id")));
+            const Rows due = ClaimDeadlines(_store).claimDeadlines(_practice, localToday());
+            _banner->setVisible(!due.empty());
+            if (!due.empty())
+                _banner->setText(QStringLiteral("%1 claim%2 need follow up by %3.")
+                                     .arg(due.size())
+                                     .arg(due.size() == 1 ? QString() : QStringLiteral("s"))
+                                     .arg(due.front().text(QStringLiteral("deadline"))));
+
+            const Rows unclaimed = invoices();
+            _invoicesTitle->setText(QStringLiteral("Invoices needing claim data · %1").arg(unclaimed.size()));
+            _invoicesToggle->setArrowType(_invoicesExpanded ? Qt::UpArrow : Qt::DownArrow);
+            std::vector<ClaimEntry> entries;
+            if (_invoicesExpanded)
+                for (const Row& invoice : unclaimed)
+                    entries.push_back({.id = invoice.integer(QStringLiteral("id")),
+                                       .title = invoiceName(invoice),
+                                       .subtitle = issueSummary(claimDataIssues(invoice))});
+            _noInvoices->setVisible(_invoicesExpanded && unclaimed.empty());
+            _invoiceList->setVisible(_invoicesExpanded && !unclaimed.empty());
+            const int shown = std::min<int>(kInvoiceRowsShown, static_cast<int>(entries.size()));
+            _invoiceList->entries().setEntries(std::move(entries));
+            if (shown > 0) _invoiceList->setFixedHeight(_invoiceList->sizeHintForRow(0) * shown);
+
+            showCreation(unclaimed);
+            showQueue(claims);
+        },
+        [this](const QString& failure) {
+            _status->setText(failure);
+            _status->show();
+        });
+}
+
+void Claims::showCreation(const Rows& unclaimed) {
+    {
+        const QSignalBlocker quiet(_invoiceChoice);
+        _invoiceChoice->clear();
+        for (const Row& invoice : unclaimed)
+            _invoiceChoice->addItem(
+                invoiceName(invoice) + QStringLiteral(" · ") + invoice.text(QStringLiteral("service_day")),
+                QVariant::fromValue<qlonglong>(invoice.integer(QStringLiteral("id"))));
+        _invoiceChoice->setCurrentIndex(
+            _selectedInvoiceId ? _invoiceChoice->findData(QVariant::fromValue<qlonglong>(*_selectedInvoiceId)) : -1);
+    }
+    _payerRule->setVisible(_selectedInvoiceId.has_value());
+    _create->setVisible(_selectedInvoiceId.has_value());
+
+    QStringList rules;
+    if (const auto invoice = unclaimedInvoice(unclaimed)) {
+        const QString day = invoice->text(QStringLiteral("service_day"));
+        if (const auto cover =
+                CoverageStore(_store).coverageAt(_practice, invoice->integer(QStringLiteral("file")), day))
+            for (const Row& rule : ClaimsStore(_store).claimPayerRules(_practice)) {
+                const auto to = rule.optText(QStringLiteral("valid_to"));
+                if (rule.text(QStringLiteral("scheme")) == cover->text(QStringLiteral("scheme")) &&
+                    rule.text(QStringLiteral("plan")) == cover->text(QStringLiteral("plan")) &&
+                    rule.text(QStringLiteral("valid_from")) <= day && (!to || to->isEmpty() || *to >= day))
+                    rules << ruleText(rule);
+            }
+    }
+    _payerRules->setText(QStringLiteral("Effective payer rules: ") + rules.join(QStringLiteral(" | ")));
+    _payerRules->setVisible(!rules.isEmpty());
+
+    clearLater(*_issues);
+    for (const ClaimDataIssue& issue : _claimIssues)
+        _issues->addWidget(
+            styledText(issueLine(issue), QStringLiteral("claimIssue"), theme().type.body, theme().error));
+}
+
+void Claims::showQueue(const Rows& claims) {
+    _all->setText(QStringLiteral("All · %1").arg(claims.size()));
+    const std::optional<QString> chosenFilter = _queueFilter;
+    for (std::size_t i = 0; i < _chips.size(); ++i) {
+        _queueFilter = QLatin1String(kFilters[i].key);
+        const auto count =
+            std::count_if(claims.begin(), claims.end(), [&](const Row& c) { return matchesQueueFilter(c); });
+        _chips[i]->setText(QLatin1String(kFilters[i].label) + QStringLiteral(" · %1").arg(count));
+        _chips[i]->setChecked(chosenFilter == _queueFilter);
+    }
+    _queueFilter = chosenFilter;
+
+    std::vector<ClaimEntry> entries;
+    const Row* current = nullptr;
+    for (const Row& c : claims) {
+        if (!matchesQueueFilter(c)) continue;
+        const Id id = c.integer(QStringLiteral("id"));
+        if (!current || (id == _selectedClaimId && current->integer(QStringLiteral("id")) != _selectedClaimId))
+            current = &c;
+        entries.push_back({.id = id,
+                           .title = c.text(QStringLiteral("name")) + QStringLiteral(" · Invoice ") +
+                                    c.text(QStringLiteral("invoice_prefix")) +
+                                    c.text(QStringLiteral("invoice_number")) + QStringLiteral(" · ") +
+                                    c.text(QStringLiteral("scheme")) + QStringLiteral(" / ") +
+                                    c.text(QStringLiteral("plan")),
+                           .subtitle = c.text(QStringLiteral("member_number")) + QStringLiteral(" · dependant ") +
+                                       c.text(QStringLiteral("dependant_code")) + QStringLiteral(" · service ") +
+                                       c.text(QStringLiteral("service_day")) + QStringLiteral(" · submit by ") +
+                                       c.text(QStringLiteral("deadline")),
+                           .chip = c.text(QStringLiteral("state"))});
+    }
+    clearLater(*_card);
+    _queueBody->setCurrentIndex(current ? 1 : 0);
+    _queue->entries().setEntries(std::move(entries),
+                                 current ? std::optional(current->integer(QStringLiteral("id"))) : std::nullopt);
+    if (current) _card->addWidget(new ClaimCard(*this, *current));
+    _card->addStretch();
+}
+
+void Claims::chooseInvoice(std::optional<Id> invoice) {
+    for (TextField* field : _lineCodeFields) {
+        field->hide();
+        field->deleteLater();
+    }
+    _lineCodeFields.clear();
+    _selectedInvoiceId = invoice;
+    _statusMessage.clear();
+    _claimIssues.clear();
+    runAction(
+        [&] {
+            if (!invoice) return;
+            const Rows lines = BillingStore(_store).invoiceLines(*invoice);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                auto* field = new TextField(QStringLiteral("Invoice line %1 code").arg(i + 1));
+                field->setObjectName(QStringLiteral("lineCode%1").arg(i + 1));
+                field->setPlaceholderText(QStringLiteral("SYSTEM:CODE"));
+                _codeFields->addWidget(field);
+                _lineCodeFields.push_back(field);
+            }
+        },
+        [this](const QString& failure) { _statusMessage = failure; });
+    rebuild();
+}
+
+void Claims::createClaim() {
+    if (!_selectedInvoiceId) return;
+    std::vector<LineCode> codes;
+    for (TextField* field : _lineCodeFields) codes.push_back(typedLineCode(field->text()).value_or(LineCode{}));
+    runAction(
+        [&] {
+            ClaimsStore claims(_store);
+            if (auto issues = claims.validateClaim(*_selectedInvoiceId, codes); !issues.empty()) {
+                _claimIssues = std::move(issues);
+                _statusMessage = QStringLiteral("Fix the validation errors below before creating the claim.");
+                return;
+            }
+            _selectedClaimId = claims.createClaim(*_selectedInvoiceId, codes);
+            _statusMessage = QStringLiteral("Claim snapshot created and checked against service date cover and codes.");
+            _claimIssues.clear();
+        },
+        [this](const QString& failure) { _statusMessage = failure; });
+    rebuild();
+}
+
+void Claims::configurePayerRule() {
+    runAction(
+        [&] {
+            const auto invoice = unclaimedInvoice(invoices());
+            if (!invoice) return;
+            const QString day = invoice->text(QStringLiteral("service_day"));
+            const auto cover =
+                CoverageStore(_store).coverageAt(_practice, invoice->integer(QStringLiteral("file")), day);
+            if (!cover) {
+                report(QStringLiteral("A verified membership is required before setting payer rules."));
+                return;
+            }
+            const auto first = _lineCodeFields.empty() ? std::nullopt : typedLineCode(_lineCodeFields.front()->text());
+            PayerRuleDialog::open(*this, _practice, *cover, first.value_or(LineCode{}), day);
+        },
+        [this](const QString& failure) { report(failure); });
+}
+
+void Claims::markSubmitted(Id claim, std::optional<Id> correction) {
+    MarkSubmittedDialog::open(*this, claim, correction);
+}
+
+void Claims::recordResponse(Id claim, const QString& requestKey) {
+    runAction([&] { ResponseDialog::open(*this, claim, requestKey); }, [this](const QString& f) { report(f); });
+}
+
+}  // namespace qb
