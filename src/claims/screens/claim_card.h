@@ -3,13 +3,14 @@
 #include "store/store.h"
 
 #include <QFrame>
+#include <optional>
 
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace qb {
 
 class Claims;
+struct ClaimReceivableSummary;
 
 // Everything recorded about the current claim, read afresh at each rebuild of the claims screen, with the actions
 // its state allows.
@@ -19,10 +20,13 @@ public:
     ClaimCard(Claims& screen, const Row& claim);
 
 private:
+    void addFigures(QVBoxLayout& layout, const ClaimReceivableSummary& figures);
+    void addEvents(QVBoxLayout& layout);
     void addLines(QVBoxLayout& layout);
-    void addActions(QVBoxLayout& layout);
+    void addActions(QVBoxLayout& layout, const ClaimReceivableSummary& figures);
 
     Claims& _screen;
+    Database& _db;
     const Row _claim;
     const Id _id;
     std::optional<Row> _openSubmission;

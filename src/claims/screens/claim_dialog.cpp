@@ -1,6 +1,7 @@
 #include "claims/screens/claim_dialog.h"
 
 #include "claims/claims_store.h"
+#include "claims/screens/claims.h"
 
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
@@ -15,8 +16,8 @@
 
 namespace qb {
 
-ClaimDialog::ClaimDialog(QWidget& parent, const QString& name, const QString& title)
-    : MaterialDialog(parent, OutsideClick::Dismisses) {
+ClaimDialog::ClaimDialog(Claims& screen, const QString& name, const QString& title)
+    : MaterialDialog(screen, OutsideClick::Dismisses), _screen(screen) {
     setAttribute(Qt::WA_DeleteOnClose);
     QVBoxLayout* frame = dialogFrame(*this, name, title);
     auto* body = new QWidget;
@@ -49,6 +50,19 @@ TextField* ClaimDialog::addField(const QString& label, const QString& name, cons
     return field;
 }
 
+TextField* ClaimDialog::addCountedField(const QString& label, const QString& name, int limit) {
+    TextField* field = addField(label, name);
+    field->setMaxLength(limit);
+    QLabel* counter = styledText(QStringLiteral("0/%1").arg(limit), name + QStringLiteral("Count"), theme().type.label,
+                                 theme().muted);
+    counter->setAlignment(Qt::AlignRight);
+    connect(field, &QLineEdit::textChanged, counter, [counter, limit](const QString& text) {
+        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(limit));
+    });
+    _content->addWidget(counter);
+    return field;
+}
+
 QLabel* ClaimDialog::addText(const QString& text, const QString& name) {
     QLabel* label = supportingText(text, name);
     _content->addWidget(label);
@@ -72,14 +86,17 @@ void ClaimDialog::finish(const QString& confirmText, std::function<void()> confi
     open();
 }
 
+Store& ClaimDialog::store() { return _screen.store(); }
+
+void ClaimDialog::closeAndRun(const std::function<QString()>& action) {
+    accept();
+    runAction([&] { _screen.report(action()); }, [this](const QString& failure) { _screen.report(failure); });
+}
+
 void ClaimDialog::showMessage(const QString& text) {
     _message->setText(text);
     _message->setVisible(!text.isEmpty());
 }
-
-}  // namespace qb
-
-namespace qb {
 
 std::optional<LineCode> typedLineCode(const QString& text) {
     const QStringList parts = text.trimmed().split(QLatin1Char(':'));

@@ -6,6 +6,7 @@
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claim_dialog.h"
 #include "claims/screens/claim_entry_list.h"
+#include "claims/screens/money_dialogs.h"
 #include "claims/screens/submission_dialogs.h"
 #include "store/formatters.h"
 #include "ui/action_guard.h"
@@ -504,5 +505,13 @@ void Claims::markSubmitted(Id claim, std::optional<Id> correction) {
 void Claims::recordResponse(Id claim, const QString& requestKey) {
     runAction([&] { ResponseDialog::open(*this, claim, requestKey); }, [this](const QString& f) { report(f); });
 }
+
+void Claims::assessResponsibility(const Row& claimLine) {
+    runAction([&] { AssessmentDialog::open(*this, claimLine); }, [this](const QString& f) { report(f); });
+}
+
+void Claims::recordAuthorisedAdjustment(Id claim) { new AdjustmentDialog(*this, claim); }
+
+void Claims::recordTimeline(Id claim) { new TimelineDialog(*this, claim); }
 
 }  // namespace qb

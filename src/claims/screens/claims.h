@@ -40,6 +40,9 @@ public:
     // --- claim card ---
     void markSubmitted(Id claim, std::optional<Id> correction);
     void recordResponse(Id claim, const QString& requestKey);
+    void assessResponsibility(const Row& claimLine);
+    void recordAuthorisedAdjustment(Id claim);
+    void recordTimeline(Id claim);
 
     bool _hasReturnedForCorrection(Id claim) const { return _returned.count(claim) > 0; }
     bool matchesQueueFilter(const Row& claim) const;

@@ -41,20 +41,15 @@ MarkSubmittedDialog::MarkSubmittedDialog(Claims& screen, Id claim, std::optional
     _reference = addField(QStringLiteral("Submission or transaction reference"), QStringLiteral("reference"));
     addText(QStringLiteral("From the switch, portal or your sent email. Leave blank if there is none."),
             QStringLiteral("referenceHelp"));
-    finish(QStringLiteral("Mark submitted"), [this, &screen, claim, correction] {
+    finish(QStringLiteral("Mark submitted"), [this, claim, correction] {
         const QString channel = _channel->currentText();
         QString reference = _reference->text().trimmed();
-        accept();
         if (reference.isEmpty()) reference = QStringLiteral("C%1-%2").arg(claim).arg(microsSinceEpoch() / 1000);
-        runAction(
-            [&] {
-                ClaimsStore(screen.store())
-                    .beginClaimSubmission(claim, channel + QStringLiteral(" · ") + reference, correction);
-                screen.report(QStringLiteral("Claim marked as submitted via %1. Record the scheme response when it "
-                                             "arrives.")
-                                  .arg(channel));
-            },
-            [&screen](const QString& failure) { screen.report(failure); });
+        closeAndRun([&] {
+            ClaimsStore(store()).beginClaimSubmission(claim, channel + QStringLiteral(" · ") + reference, correction);
+            return QStringLiteral("Claim marked as submitted via %1. Record the scheme response when it arrives.")
+                .arg(channel);
+        });
     });
 }
 
@@ -115,7 +110,7 @@ ResponseDialog::ResponseDialog(Claims& screen, Id claim, const QString& requestK
         }
         _lines.push_back(controls);
     }
-    finish(QStringLiteral("Save response"), [this, &screen, claim, requestKey] {
+    finish(QStringLiteral("Save response"), [this, claim, requestKey] {
         const auto decided = decisions();
         if (!decided) return;
         const QString reference = _reference->text().trimmed();
@@ -123,13 +118,10 @@ ResponseDialog::ResponseDialog(Claims& screen, Id claim, const QString& requestK
             showMessage(QStringLiteral("Enter the scheme claim reference."));
             return;
         }
-        accept();
-        runAction(
-            [&] {
-                ClaimsStore(screen.store()).resolveClaimSubmission(claim, requestKey, reference, *decided);
-                screen.report(QStringLiteral("Scheme response recorded line by line."));
-            },
-            [&screen](const QString& failure) { screen.report(failure); });
+        closeAndRun([&] {
+            ClaimsStore(store()).resolveClaimSubmission(claim, requestKey, reference, *decided);
+            return QStringLiteral("Scheme response recorded line by line.");
+        });
     });
 }
 
@@ -190,27 +182,27 @@ PayerRuleDialog::PayerRuleDialog(Claims& screen, Id practice, const Row& cover, 
     content().addWidget(referral);
     content().addWidget(authorisation);
     const QString scheme = cover.text(QStringLiteral("scheme")), plan = cover.text(QStringLiteral("plan"));
-    finish(QStringLiteral("Save payer rule"), [=, this, &screen] {
+    finish(QStringLiteral("Save payer rule"), [=, this] {
         runAction(
             [&] {
                 const QString end = to->text().trimmed();
-                ClaimsStore(screen.store())
-                    .addClaimPayerRule({.practice = practice,
-                                        .scheme = scheme,
-                                        .plan = plan,
-                                        .system = system->text(),
-                                        .code = ruleCode->text(),
-                                        .validFrom = from->text(),
-                                        .validTo = end.isEmpty() ? std::nullopt : std::optional(end),
-                                        .referral = referral->isChecked(),
-                                        .authorisation = authorisation->isChecked(),
-                                        .source = source->text(),
-                                        .reference = reference->text(),
-                                        .evidence = evidence->toPlainText()});
+                ClaimsStore(store()).addClaimPayerRule({.practice = practice,
+                                                        .scheme = scheme,
+                                                        .plan = plan,
+                                                        .system = system->text(),
+                                                        .code = ruleCode->text(),
+                                                        .validFrom = from->text(),
+                                                        .validTo = end.isEmpty() ? std::nullopt : std::optional(end),
+                                                        .referral = referral->isChecked(),
+                                                        .authorisation = authorisation->isChecked(),
+                                                        .source = source->text(),
+                                                        .reference = reference->text(),
+                                                        .evidence = evidence->toPlainText()});
                 accept();
-                screen.report(QStringLiteral("Evidence-backed payer rule saved for %1 / %2.").arg(scheme, plan));
+                this->screen().report(
+                    QStringLiteral("Evidence-backed payer rule saved for %1 / %2.").arg(scheme, plan));
             },
-            [&screen](const QString& failure) { screen.report(failure); });
+            [this](const QString& failure) { this->screen().report(failure); });
     });
 }
 
