@@ -254,9 +254,8 @@ void Diary::openVisit(const Row& row) {
     runAction(this, [&] {
         try {
             const Row encounter = ClinicalStore(_store).startEncounter(_practice, row.integer(QStringLiteral("id")));
-            if (_visits.visit) {
-                if (QDialog* visit = _visits.visit(*this, encounter)) visit->open();
-            }
+            // The visit can complete the appointment, so the day is read again when it closes.
+            if (_visits.visit) redrawAfter(_visits.visit(*this, encounter));
         } catch (const DatabaseError&) {
             showSnackBar(this, QStringLiteral("Unable to open this visit. Refresh and try again."));
         }

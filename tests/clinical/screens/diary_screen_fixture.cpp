@@ -29,9 +29,12 @@ void DiaryScreenTest::TearDown() {
 Diary& DiaryScreenTest::showDiary(Id forPractice) {
     delete diaryScreen;
     diaryScreen = new Diary(*store, forPractice ? forPractice : practice,
-                            {.visit = [this](QWidget&, const Row& encounter) -> QDialog* {
+                            {.visit = [this](QWidget& parent, const Row& encounter) -> QDialog* {
                                 visitsOpened.push_back(encounter.integer(QStringLiteral("id")));
-                                return nullptr;
+                                if (!visitsShowDialogs) return nullptr;
+                                auto* visit = new QDialog(&parent);
+                                visit->setObjectName(QStringLiteral("visitDialog"));
+                                return visit;
                             }});
     window->layout()->addWidget(diaryScreen);
     ScreenDriver::settle();

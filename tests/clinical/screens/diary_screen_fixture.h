@@ -39,6 +39,7 @@ protected:
     Diary* diaryScreen = nullptr;
     ScreenDriver screen{[this] { return window.get(); }};
     std::vector<Id> visitsOpened;
+    bool visitsShowDialogs = false;  // the visit builder gives a plain dialog instead of none
 };
 
 }  // namespace qb::test

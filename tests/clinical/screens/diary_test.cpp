@@ -150,6 +150,21 @@ TEST_F(DiaryTest, EachLineOffersWhatItsStatusAndTheAccountAllow) {
               1);
 }
 
+TEST_F(DiaryTest, ClosingAVisitReadsTheDayAgain) {
+    const Id visitLine = arrived(ann, 540);
+    signInAs(role::clinician);
+    visitsShowDialogs = true;
+    showDiary();
+    act(visitLine, LineAction::OpenVisit);
+    QDialog* visit = screen.dialog(QStringLiteral("visitDialog"));
+    ASSERT_NE(visit, nullptr);
+    // Checked out while the visit was open, as the waiting room does.
+    store->database.run(QStringLiteral("UPDATE appointments SET status='Completed' WHERE id=?"), {visitLine});
+    visit->reject();
+    ScreenDriver::settle();
+    EXPECT_EQ(lineText(visitLine, QStringLiteral("status")), "Completed");
+}
+
 TEST_F(DiaryTest, CheckInShowsTheArrivalDetailsAndConfirmingQueuesThePatient) {
     const Id booked = bookVisit(branchVisit(ann, kMonday, 540));
     showDiary();
