@@ -6,12 +6,16 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <numeric>
 
@@ -26,14 +30,28 @@ QString tableStyle(const Theme& t) {
     return QStringLiteral(
                "QTableView { background: %1; border: 1px solid %2; border-radius: %3px; outline: none; }"
                "QTableView::item { border-bottom: 1px solid %2; padding: 0 12px; }"
-               "QTableView::item:hover { background: %4; }"
-               "QHeaderView::section { background: %5; color: %6; border: none; "
-               "border-bottom: 1px solid %2; padding: 0 12px; font-weight: %7; }")
+               "QHeaderView::section { background: %4; color: %5; border: none; "
+               "border-bottom: 1px solid %2; padding: 0 12px; font-weight: %6; }")
         .arg(t.surface.name(), t.hairline.name())
         .arg(t.radius.card)
-        .arg(rgba(t.primary, 0.06), rgba(t.primary, 0.05), t.muted.name())
+        .arg(rgba(t.primary, 0.05), t.muted.name())
         .arg(static_cast<int>(t.type.label.weight));
 }
+
+// Lays the hover state over every cell of the row under the pointer, so the row reads as one target.
+class RowHover : public QStyledItemDelegate {
+public:
+    explicit RowHover(ListTable& table) : QStyledItemDelegate(&table), _table(table) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.row() == _table.hoveredRow()) painter->fillRect(option.rect, theme().hover);
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_MouseOver;
+        QStyledItemDelegate::paint(painter, cell, index);
+    }
+
+private:
+    const ListTable& _table;
+};
 
 }  // namespace
 
@@ -85,7 +103,6 @@ ListTable::ListTable(std::vector<int> shares, QWidget* parent) : QTableView(pare
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -93,6 +110,37 @@ ListTable::ListTable(std::vector<int> shares, QWidget* parent) : QTableView(pare
     horizontalHeader()->setFixedHeight(t.size.tableHeader);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
+}
+
+void ListTable::openRows(std::function<void(int row)> open) {
+    _open = std::move(open);
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setItemDelegate(new RowHover(*this));
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) { _open(index.row()); });
+}
+
+bool ListTable::viewportEvent(QEvent* event) {
+    if (_open) {
+        if (event->type() == QEvent::MouseMove)
+            _hover(rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y()));
+        else if (event->type() == QEvent::Leave)
+            _hover(-1);
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void ListTable::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    // The wheel moves other rows under a pointer that stays put.
+    if (_open && viewport()->underMouse()) _hover(rowAt(viewport()->mapFromGlobal(QCursor::pos()).y()));
+}
+
+void ListTable::_hover(int row) {
+    if (row == _hovered) return;
+    for (int changed : {_hovered, row})
+        if (changed >= 0) viewport()->update(0, rowViewportPosition(changed), viewport()->width(), rowHeight(changed));
+    _hovered = row;
 }
 
 void ListTable::resizeEvent(QResizeEvent* event) {
@@ -160,10 +208,7 @@ ListPane::ListPane(TextField& search, ListContent content, QPushButton* action, 
     _rows = new ListRows(_content.columns, this);
     _table = new ListTable(_content.shares);
     _table->setModel(_rows);
-    if (_content.open) {
-        _table->setCursor(Qt::PointingHandCursor);
-        connect(_table, &QTableView::clicked, this, [this](const QModelIndex& index) { _content.open(index.row()); });
-    }
+    if (_content.open) _table->openRows(_content.open);
     _body = new QStackedWidget;
     _body->addWidget(_table);
     layout->addWidget(_body, 1);

@@ -39,12 +39,22 @@ class ListTable : public QTableView {
     Q_OBJECT
 public:
     ListTable(std::vector<int> shares, QWidget* parent = nullptr);
+    // Makes every row open with a click; the row under the pointer is then highlighted whole.
+    void openRows(std::function<void(int row)> open);
+    // The row under the pointer, or -1; only followed while rows open.
+    int hoveredRow() const { return _hovered; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void _hover(int row);
+
     std::vector<int> _shares;
+    std::function<void(int row)> _open;
+    int _hovered = -1;
 };
 
 // What a list pane shows: header, columns, the rows for a search text and the empty state's words.

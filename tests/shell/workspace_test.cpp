@@ -1,4 +1,5 @@
 #include "shell/workspace.h"
+#include "shell/list_pane.h"
 #include "shell/practice_setup.h"
 
 #include "claims/local_remittance_workflow.h"
@@ -127,8 +128,11 @@ TEST_F(WorkspaceTest, ExactlyTheLimitShowsTheRefineHint) {
 TEST_F(WorkspaceTest, ARowOpensThePatientFileAndItsButtonReturns) {
     addPatients(3);
     open();
-    auto* table = screen.find<QTableView>(QStringLiteral("listTable"));
+    auto* table = screen.find<ListTable>(QStringLiteral("listTable"));
     const QRect second = table->visualRect(table->model()->index(1, 1));
+    // The pointer over one cell marks the whole row.
+    QTest::mouseMove(table->viewport(), second.center());
+    EXPECT_EQ(table->hoveredRow(), 1);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
     ASSERT_TRUE(screen.has(QStringLiteral("patientFile")));
     screen.click(QStringLiteral("backToRegister"));
