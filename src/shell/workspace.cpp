@@ -240,6 +240,13 @@ QWidget* Workspace::_topBar() {
         layout->addWidget(add);
     }
     layout->addStretch();
+    if (_store.accountsExist() && _store.can(permission::usersManage)) {
+        QToolButton* users = iconButton(lineIcon(Glyph::people, t.primary), QStringLiteral("Local user accounts"),
+                                        QStringLiteral("localUsers"));
+        connect(users, &QToolButton::clicked, this,
+                [this] { (new LocalUsersDialog(*this, _store, _statusSink()))->open(); });
+        layout->addWidget(users);
+    }
     if (_store.accountsExist()) {
         auto* account = new QToolButton;
         account->setObjectName(QStringLiteral("accountMenu"));
@@ -253,12 +260,6 @@ QWidget* Workspace::_topBar() {
         QAction* passphrase = menu->addAction(QStringLiteral("Change passphrase"));
         passphrase->setObjectName(QStringLiteral("changePassphrase"));
         connect(passphrase, &QAction::triggered, this, [this] { changeOwnPassphrase(*this, _store, _statusSink()); });
-        if (_store.can(permission::usersManage)) {
-            QAction* users = menu->addAction(QStringLiteral("Local user accounts"));
-            users->setObjectName(QStringLiteral("localUsers"));
-            connect(users, &QAction::triggered, this,
-                    [this] { (new LocalUsersDialog(*this, _store, _statusSink()))->open(); });
-        }
         QAction* about = menu->addAction(QStringLiteral("About and updates"));
         about->setObjectName(QStringLiteral("aboutAndUpdates"));
         connect(about, &QAction::triggered, this, &Workspace::_showAbout);

@@ -46,6 +46,12 @@ private:
                 p.drawEllipse(QPointF(12, 8), 3.6, 3.6);
                 p.drawArc(QRectF(5, 14, 14, 12), 0, 180 * 16);
                 break;
+            case Glyph::people:
+                p.drawEllipse(QPointF(9.5, 8.5), 3.2, 3.2);
+                p.drawArc(QRectF(3, 14.5, 13, 11), 0, 180 * 16);
+                p.drawArc(QRectF(13.2, 5.3, 6.4, 6.4), -90 * 16, 180 * 16);
+                p.drawArc(QRectF(14, 14.5, 8, 11), 0, 90 * 16);
+                break;
             case Glyph::shield: {
                 QPainterPath path;
                 path.moveTo(12, 3);

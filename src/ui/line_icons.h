@@ -9,6 +9,7 @@ namespace qb {
 enum class Glyph {
     calendar,
     person,
+    people,
     shield,
     clipboard,
     eye,

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtMath>
 #include <algorithm>
@@ -113,6 +114,17 @@ QPushButton* textButton(const QString& text, const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(icon);
+    button->setIconSize(QSize(theme().size.cardIcon, theme().size.cardIcon));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

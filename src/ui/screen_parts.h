@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace qb {
@@ -144,6 +145,8 @@ QPushButton* filledButton(const QString& text, const QString& name);
 QPushButton* tonalButton(const QString& text, const QString& name);
 // A button drawn as its outline, for one of a row of equal tools.
 QPushButton* outlinedButton(const QString& text, const QString& name);
+// A bare icon that acts as a button, its action named by the tooltip.
+QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& name);
 
 // Hides a passphrase or PIN as it is typed.
 void maskEntry(QLineEdit& field);

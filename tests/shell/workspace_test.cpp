@@ -88,6 +88,8 @@ TEST_F(WorkspaceTest, RailFollowsTheRole) {
     open();
     EXPECT_THAT(rail(), ElementsAre("FRONT DESK", "  Appointments", "  Patients", "  Medical cover", "CLINICAL",
                                     "  Disclosure requests"));
+    // Only those who may manage users get the accounts button.
+    EXPECT_FALSE(screen.has(QStringLiteral("localUsers")));
 }
 
 TEST_F(WorkspaceTest, WithoutAPracticeOnlyTheCodesAndThePreviewShowTheirScreens) {
@@ -286,8 +288,12 @@ TEST_F(WorkspaceTest, AdministrationReachesSetupAccountsAndDataRecovery) {
     QStringList actions;
     for (QAction* action : screen.find<QToolButton>(QStringLiteral("accountMenu"))->menu()->actions())
         actions << action->text();
-    EXPECT_EQ(actions, (QStringList{QStringLiteral("Change passphrase"), QStringLiteral("Local user accounts"),
-                                    QStringLiteral("About and updates"), QStringLiteral("Sign out")}));
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("Change passphrase"), QStringLiteral("About and updates"),
+                                    QStringLiteral("Sign out")}));
+    auto* users = screen.find<QToolButton>(QStringLiteral("localUsers"));
+    EXPECT_EQ(users->toolTip(), QStringLiteral("Local user accounts"));
+    users->click();
+    EXPECT_TRUE(screen.dialog(QStringLiteral("LocalUsersDialog"))->isVisible());
 
     screen.click(QStringLiteral("rail-Data recovery"));
     ScreenDriver::settle();

@@ -94,7 +94,7 @@ TEST_F(WorkspaceUpdatesTest, TheFooterAndTheAccountMenuOpenAbout) {
         entries << action->text();
         if (action->objectName() == QLatin1String("aboutAndUpdates")) aboutAndUpdates = action;
     }
-    EXPECT_EQ(entries, (QStringList{"Change passphrase", "Local user accounts", "About and updates", "Sign out"}));
+    EXPECT_EQ(entries, (QStringList{"Change passphrase", "About and updates", "Sign out"}));
     ASSERT_NE(aboutAndUpdates, nullptr);
     aboutAndUpdates->trigger();
     EXPECT_TRUE(isOpen("AboutDialog"));

@@ -41,17 +41,6 @@ QString slotLine(const Row& row) {
            QStringLiteral("  /  ") + clockTime(static_cast<int>(row.integer(QStringLiteral("start"))));
 }
 
-QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& name) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize(QSize(theme().size.cardIcon, theme().size.cardIcon));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 }  // namespace
 
 Diary::Diary(Store& store, Id practice, DiaryVisits visits, QWidget* parent)
