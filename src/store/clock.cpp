@@ -47,6 +47,14 @@ QDateTime localNow() {
     return QDateTime::fromMSecsSinceEpoch(microsSinceEpoch() / 1000, Qt::UTC).toTimeZone(clock().zone());
 }
 
+QString localNowText() {
+    const std::int64_t micros = microsSinceEpoch();
+    const int offset = clock().zone().offsetFromUtc(QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC));
+    QString text = utcInstant(micros + std::int64_t{offset} * 1000000);
+    text.chop(1);
+    return text;
+}
+
 QString localToday() { return localNow().date().toString(Qt::ISODate); }
 
 QString localDateOf(const QString& utcInstantText) {

@@ -37,6 +37,9 @@ QString utcNowForFileName();
 // Now in the practice's local zone.
 QDateTime localNow();
 
+// Now on the local clock, written as an instant text is but without its zone: "2026-03-02T09:00:00.000".
+QString localNowText();
+
 // Today's local calendar date as YYYY-MM-DD.
 QString localToday();
 

@@ -30,13 +30,6 @@ struct Section {
     std::function<std::pair<QString, QString>(const Row&)> entry;
 };
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme().hairline.name()));
-    return line;
-}
-
 }  // namespace
 
 AgeingEvidenceDialog* AgeingEvidenceDialog::open(QWidget& parent, Store& store, Id practice, const AgeingRow& row,

@@ -29,15 +29,6 @@ QString paymentState(std::int64_t balance, std::int64_t total) {
     return balance >= total ? QStringLiteral("Unpaid") : QStringLiteral("Partly paid");
 }
 
-QToolButton* iconButton(const QString& name, QStyle::StandardPixmap icon, const QString& tooltip) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(button->style()->standardIcon(icon));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 }  // namespace
 
 DocumentsDialog* DocumentsDialog::open(QWidget& parent, Store& store, Id practice, Id file, FinanceStatusSink& status) {

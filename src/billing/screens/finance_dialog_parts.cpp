@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -51,6 +52,44 @@ QWidget* listEntry(const QString& name, const QString& title, const QString& det
     lines->addWidget(styledText(title, QStringLiteral("entryTitle"), t.type.emphasis, t.ink));
     lines->addWidget(styledText(detail, QStringLiteral("entryDetail"), t.type.body, t.muted));
     return entry;
+}
+
+QToolButton* iconButton(const QString& name, QStyle::StandardPixmap icon, const QString& tooltip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(button->style()->standardIcon(icon));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme().hairline.name()));
+    return line;
+}
+
+QVBoxLayout* addRecordList(QVBoxLayout& layout, const QString& name, int maxHeight) {
+    auto* list = new QWidget;
+    list->setObjectName(name);
+    auto* records = new QVBoxLayout(list);
+    records->setContentsMargins(0, 0, 0, 0);
+    records->setSpacing(10);
+    QScrollArea* scroll = scrolledList(list);
+    scroll->setMaximumHeight(maxHeight);
+    layout.addWidget(scroll);
+    return records;
+}
+
+QHBoxLayout* addRecordRow(QVBoxLayout& list, const QString& name, QWidget* entry) {
+    auto* record = new QWidget;
+    record->setObjectName(name);
+    auto* row = new QHBoxLayout(record);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(entry, 1);
+    list.addWidget(record);
+    return row;
 }
 
 QScrollArea* scrolledList(QWidget* list) {

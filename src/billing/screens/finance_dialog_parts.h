@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStyle>
 
+class QFrame;
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,6 +27,18 @@ QPushButton* addDialogButtons(MaterialDialog& dialog, QVBoxLayout& layout, const
 // One entry of a finance dialog's list: a first line in the list's emphasis and a muted line beneath it, read by
 // tests as the labels "entryTitle" and "entryDetail".
 QWidget* listEntry(const QString& name, const QString& title, const QString& detail);
+
+// A borderless icon button of an entry in a finance dialog's list, named for tests and explained by its tooltip.
+QToolButton* iconButton(const QString& name, QStyle::StandardPixmap icon, const QString& tooltip);
+
+// The hairline between a finance dialog's form and its list.
+QFrame* divider();
+
+// A list of records under a dialog's form that scrolls past the height given; gives back the list's layout.
+QVBoxLayout* addRecordList(QVBoxLayout& layout, const QString& name, int maxHeight);
+
+// One record of such a list: its entry, then the buttons the caller adds to the row given back.
+QHBoxLayout* addRecordRow(QVBoxLayout& list, const QString& name, QWidget* entry);
 
 // A frameless, vertically scrolling area on the dialog's own surface around a named list.
 QScrollArea* scrolledList(QWidget* list);

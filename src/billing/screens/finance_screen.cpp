@@ -4,6 +4,8 @@
 #include "billing/screens/activity_dialog.h"
 #include "billing/screens/billing_queue_dialog.h"
 #include "billing/screens/credit_note_dialog.h"
+#include "billing/screens/debtor_ageing_dialog.h"
+#include "billing/screens/debtor_record_tools.h"
 #include "billing/screens/documents_dialog.h"
 #include "billing/screens/entry_list.h"
 #include "billing/screens/reconciliation_frame.h"
@@ -168,8 +170,9 @@ void Finance::buildTools() {
     tool(QStringLiteral("Tariffs"), QStringLiteral("tariffs"),
          [this] { (new TariffScheduleDialog(*this, _store, _practice, *this))->open(); });
     tool(QStringLiteral("Remittance matching"), QStringLiteral("remittanceMatching"), [this] { openReconciliation(); });
-    tool(QStringLiteral("Debtors ageing"), QStringLiteral("debtorsAgeing"),
-         [this] { DebtorAgeingDialog::open(*this, _store, _practice, *this, _tools.debtor); });
+    tool(QStringLiteral("Debtors ageing"), QStringLiteral("debtorsAgeing"), [this] {
+        DebtorAgeingDialog::open(*this, _store, _practice, *this, debtorRecordTools(_store, _practice, *this));
+    });
     tool(QStringLiteral("Activity"), QStringLiteral("activity"), [this] { openActivity(); });
     tool(QStringLiteral("Day-end cash-up"), QStringLiteral("dayEndCashUp"), [this] {
         if (_tools.dayEnd)

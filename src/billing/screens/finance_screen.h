@@ -1,6 +1,5 @@
 #pragma once
 
-#include "billing/screens/debtor_ageing_dialog.h"
 #include "billing/screens/finance_status_sink.h"
 #include "store/store.h"
 
@@ -26,7 +25,6 @@ struct FinanceTools {
     std::function<void(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status)> dayEnd;
     // The remittance reconciliation, built inside the frame the screen gives; none until it is part of the build.
     std::function<QWidget*(Store& store, Id practice)> reconciliation;
-    DebtorRowTools debtor;
 };
 
 // The workspace's finance section for one practice: the practice-wide billing tools, a patient file found by

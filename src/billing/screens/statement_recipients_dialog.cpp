@@ -98,10 +98,7 @@ StatementRecipientsDialog::StatementRecipientsDialog(QWidget& parent, Store& sto
         connect(recordButton, &QPushButton::clicked, this, &StatementRecipientsDialog::record);
         layout->addWidget(recordButton, 0, Qt::AlignLeft);
     }
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(t.hairline.name()));
-    layout->addWidget(line);
+    layout->addWidget(divider());
 
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("authorities"));
@@ -134,11 +131,9 @@ void StatementRecipientsDialog::redrawAuthorities() {
                 text->findChild<QLabel*>(QStringLiteral("entryDetail"))->setWordWrap(true);
                 row->addWidget(text, 1);
                 if (authority.text(QStringLiteral("decision_status")).isEmpty()) {
-                    auto* revokeButton = new QToolButton;
-                    revokeButton->setObjectName(QStringLiteral("revokeAuthority"));
-                    revokeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-                    revokeButton->setToolTip(QStringLiteral("Revoke authority"));
-                    revokeButton->setAutoRaise(true);
+                    QToolButton* revokeButton =
+                        iconButton(QStringLiteral("revokeAuthority"), QStyle::SP_DialogCancelButton,
+                                   QStringLiteral("Revoke authority"));
                     const Id id = authority.integer(QStringLiteral("id"));
                     connect(revokeButton, &QToolButton::clicked, this, [this, id] { revoke(id); });
                     row->addWidget(revokeButton);

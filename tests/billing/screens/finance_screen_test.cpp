@@ -7,6 +7,7 @@
 #include "support/screen_test.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
