@@ -1,6 +1,8 @@
 // One rebuild of the claims screen over ten years of a busy practice: 20,000 claims (two lines each, a quarter
 // returned for correction once) and 2,000 issued invoices without a claim, with the invoices needing claim data
-// collapsed and expanded (one validation each), beside the bare SQL of the same reads.
+// collapsed and expanded (one validation each); and the card of one claim with 20 submission attempts, 40 scheme
+// events and 50 lines; each beside the bare SQL of the same reads.
+#include "claims/screens/claim_card.h"
 #include "claims/screens/claims.h"
 #include "covered_patients.h"
 #include "offscreen_application.h"
@@ -138,6 +140,93 @@ void bareReads(benchmark::State& state, bool expanded) {
     }
 }
 
+// The card of one claim with 20 submission attempts (19 answered line by line), 40 scheme events and 50 lines, the
+// newest claim of the practice, built as the screen builds it at each rebuild.
+Id richClaim(ClaimsData& d) {
+    static Id claim = 0;
+    if (claim) return claim;
+    Database& db = d.store->database;
+    d.store->transaction([&] {
+        db.run(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
+                              "VALUES(?,1,'2025-12-01','Dr A','')"),
+               {d.practice});
+        const Id encounter = db.lastInsertRowId();
+        db.run(QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at,practitioner,"
+                              "practitioner_registration) VALUES(?,1,?,?,'','Dr A','MP1')"),
+               {d.practice, encounter, kClaims + kUnclaimed + 1});
+        const Id invoice = db.lastInsertRowId();
+        Statement line = db.prepare(QStringLiteral(
+            "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
+        for (int n = 0; n < 50; ++n) line.run({invoice});
+        db.run(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"), {invoice});
+        db.run(QStringLiteral("INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,"
+                              "dependant_code,service_day,deadline,state,external_reference,created_at) VALUES(?,1,?,?,"
+                              "'Acme Health','Core','M1','00','2025-12-01','2025-12-31','Submitted','PAY-19',"
+                              "'2025-12-02T08:00:00.000Z')"),
+               {d.practice, invoice, encounter});
+        claim = db.lastInsertRowId();
+        db.run(QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents,"
+                              "decision,approved_cents) SELECT ?,id,'TARIFF','0190',description,65000,'Approved',"
+                              "60000 FROM invoice_lines WHERE invoice_id=?"),
+               {claim, invoice});
+        Statement attempt = db.prepare(QStringLiteral(
+            "INSERT INTO claim_submissions(claim_id,request_key,state,created_at,version,transmitted_at,resolved_at,"
+            "payer_reference) VALUES(?,?,?,'',?,'2025-12-02T08:00:00.000Z',?,?)"));
+        Statement response = db.prepare(QStringLiteral(
+            "INSERT INTO claim_submission_responses(submission_id,claim_line_id,decision,approved_cents,response,"
+            "recorded_at) SELECT ?,id,'Approved',60000,'Approved by scheme.','' FROM claim_lines WHERE claim_id=?"));
+        for (int v = 1; v <= 20; ++v) {
+            const bool answered = v < 20;
+            attempt.run({claim, QStringLiteral("Switch · %1").arg(v), answered ? "Resolved" : "Submitted", v,
+                         answered ? Value(QStringLiteral("2025-12-03T08:00:00.000Z")) : Value(),
+                         answered ? QStringLiteral("PAY-%1").arg(v) : QString()});
+            if (answered) response.run({db.lastInsertRowId(), claim});
+        }
+        Statement event = db.prepare(QStringLiteral(
+            "INSERT INTO claim_timeline_events(practice,claim_id,kind,event_day,evidence,recorded_by,recorded_at) "
+            "VALUES(?,?,?,?,'Proof','admin','')"));
+        for (int n = 0; n < 40; ++n)
+            event.run({d.practice, claim, n % 2 ? QStringLiteral("Received") : QStringLiteral("Settled"),
+                       QDate(2025, 12, 2).addDays(n).toString(Qt::ISODate)});
+    });
+    return claim;
+}
+
+void BM_CardBuild(benchmark::State& state) {
+    bench::offscreenApplication();
+    auto& d = data();
+    const Id claim = richClaim(d);
+    test::TestClock clock{QStringLiteral("2026-01-05T07:00:00Z")};
+    Claims screen(*d.store, d.practice);
+    const Row row = *d.store->database.one(QStringLiteral("SELECT * FROM claims WHERE id=?"), {claim});
+    for (auto _ : state) {
+        ClaimCard card(screen, row);
+        benchmark::DoNotOptimize(card.sizeHint());
+    }
+}
+
+// The card's reads as bare statements: its claim's figures, events, attempts, decisions, follow-ups and lines.
+void BM_CardBareReads(benchmark::State& state) {
+    auto& d = data();
+    const Id claim = richClaim(d);
+    Database& db = d.store->database;
+    const char* const reads[] = {
+        "SELECT COALESCE(SUM(approved_cents),0) FROM claim_lines WHERE claim_id=?1",
+        "SELECT COALESCE(SUM(a.patient_due_cents),0) FROM claim_lines cl JOIN claim_line_assessments a ON "
+        "a.id=(SELECT MAX(id) FROM claim_line_assessments WHERE claim_line_id=cl.id) WHERE cl.claim_id=?1",
+        "SELECT * FROM claim_timeline_events WHERE claim_id=?1 ORDER BY event_day, id DESC",
+        "SELECT * FROM claim_submissions WHERE claim_id=?1 ORDER BY version DESC",
+        "SELECT s.version, s.payer_reference, l.system, l.code, r.* FROM claim_submission_responses r JOIN "
+        "claim_submissions s ON s.id=r.submission_id JOIN claim_lines l ON l.id=r.claim_line_id WHERE s.claim_id=?1 "
+        "ORDER BY s.version, l.id",
+        "SELECT * FROM claim_followups WHERE claim_id=?1 ORDER BY due_on DESC, id DESC",
+        "SELECT * FROM claim_lines WHERE claim_id=?1 ORDER BY id"};
+    std::vector<Statement> statements;
+    for (const char* sql : reads) statements.push_back(db.prepare(QLatin1String(sql)));
+    for (auto _ : state)
+        for (Statement& s : statements) benchmark::DoNotOptimize(s.bind({claim}).all());
+}
+
 void BM_RebuildCollapsed(benchmark::State& state) { rebuild(state, false); }
 void BM_BareReadsCollapsed(benchmark::State& state) { bareReads(state, false); }
 void BM_RebuildExpanded(benchmark::State& state) { rebuild(state, true); }
@@ -149,3 +238,5 @@ BENCHMARK(BM_RebuildCollapsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReadsCollapsed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildExpanded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReadsExpanded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardBareReads)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "claims/screens/claim_card.h"
 
+#include "claims/claim_deadlines.h"
+#include "claims/claim_followups.h"
 #include "claims/claim_money.h"
 #include "claims/claims_store.h"
 #include "claims/screens/claims.h"
@@ -20,20 +22,32 @@ namespace qb {
 namespace {
 
 QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+QString orDash(const std::optional<QString>& text) { return text ? *text : QStringLiteral("—"); }
+QString orDash(const std::optional<int>& days) { return days ? QString::number(*days) : QStringLiteral("—"); }
 
 // An amount as the card writes it: "R", the rand with two decimals, the minus after the "R".
 QString cardRands(std::int64_t cents) { return plainRandsSignAfterR(cents); }
 
+// One text of an entry; its colour comes from the card's one style sheet, so that a busy claim's hundreds of
+// entries share it instead of each styling its own labels.
+QLabel* entryText(const QString& text, const QString& name, const TypeStyle& type) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(theme().font(type));
+    return label;
+}
+
 // One compact entry of the card: a line and the detail under it.
 QWidget* entry(const QString& title, const QString& detail, const QString& name) {
-    const Theme& t = theme();
     auto* box = new QWidget;
     box->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(1);
-    layout->addWidget(styledText(title, QStringLiteral("entryTitle"), t.type.body, t.ink));
-    layout->addWidget(styledText(detail, QStringLiteral("entryDetail"), t.type.label, t.muted));
+    layout->addWidget(entryText(title, QStringLiteral("entryTitle"), theme().type.body));
+    layout->addWidget(entryText(detail, QStringLiteral("entryDetail"), theme().type.label));
     return box;
 }
 
@@ -62,6 +76,8 @@ ClaimCard::ClaimCard(Claims& screen, const Row& claim)
     setObjectName(QStringLiteral("claimCard"));
     shapeCard(*this, Elevation::Flat);
     const Theme& t = theme();
+    setStyleSheet(styleSheet() + QStringLiteral(" QLabel#entryTitle { color: %1; } QLabel#entryDetail { color: %2; }")
+                                     .arg(t.ink.name(), t.muted.name()));
     const ClaimReceivableSummary figures = ClaimMoney(screen.store()).claimReceivableSummary(_id);
     _openSubmission = _db.one(QStringLiteral("SELECT request_key, correction_version_id FROM claim_submissions "
                                              "WHERE claim_id=? AND state IN ('Unknown','Submitted') "
@@ -76,7 +92,11 @@ ClaimCard::ClaimCard(Claims& screen, const Row& claim)
                                      .arg(orDash(claim.text(QStringLiteral("external_reference")))),
                                  QStringLiteral("claimHeading"), t.type.strong, t.ink));
     addFigures(*layout, figures);
+    addClocks(*layout);
     addEvents(*layout);
+    addAttempts(*layout);
+    addDecisions(*layout);
+    addFollowups(*layout);
     addLines(*layout);
     addActions(*layout, figures);
 }
@@ -100,6 +120,31 @@ void ClaimCard::addFigures(QVBoxLayout& layout, const ClaimReceivableSummary& fi
     layout.addWidget(box);
 }
 
+void ClaimCard::addClocks(QVBoxLayout& layout) {
+    const Theme& t = theme();
+    const ClaimClocks c = ClaimDeadlines(_screen.store()).claimRegulatoryClocks(_id);
+    const QString text =
+        QStringLiteral(
+            "Regulation 6 tracking · service fourth-month %1 (%2 days) · scheme received %3 · notify-by %4 "
+            "(%5 days) · returned %6 · correction 60-day %7 (%8 days) · returned fourth-month %9")
+            .arg(c.serviceFourthMonth)
+            .arg(c.fourthMonthAlert)
+            .arg(c.schemeReceivedOn.value_or(QStringLiteral("not recorded")), orDash(c.noticeDue),
+                 orDash(c.noticeAlert), orDash(c.returnedOn), orDash(c.correctionDue60Days), orDash(c.correctionAlert),
+                 orDash(c.returnFourthMonth)) +
+        QStringLiteral(" · resubmitted %1 · settled %2").arg(orDash(c.resubmittedOn), orDash(c.settledOn));
+    // A clock due within a week, or overdue, turns the line red.
+    const auto near = [](const std::optional<int>& days) { return days && *days <= 7; };
+    const bool urgent = near(c.fourthMonthAlert) || near(c.noticeAlert) || near(c.correctionAlert);
+    QFrame* box = tinted(QStringLiteral("claimClocksBox"));
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(14, 10, 14, 10);
+    QLabel* clocks = styledText(text, QStringLiteral("claimClocks"), t.type.label, urgent ? t.error : t.ink);
+    clocks->setProperty("urgent", urgent);
+    inner->addWidget(clocks);
+    layout.addWidget(box);
+}
+
 void ClaimCard::addEvents(QVBoxLayout& layout) {
     for (const Row& e : _db.rows(QStringLiteral("SELECT kind, event_day, external_reference, reason, evidence FROM "
                                                 "claim_timeline_events WHERE claim_id=? ORDER BY event_day, id DESC"),
@@ -109,6 +154,48 @@ void ClaimCard::addEvents(QVBoxLayout& layout) {
                   e.text(QStringLiteral("external_reference")) + QStringLiteral(" · ") +
                       e.text(QStringLiteral("reason")) + QStringLiteral(" · ") + e.text(QStringLiteral("evidence")),
                   QStringLiteral("claimEvent")));
+}
+
+void ClaimCard::addAttempts(QVBoxLayout& layout) {
+    for (const Row& s : _db.rows(QStringLiteral("SELECT version, state, request_key, transmitted_at, resolved_at, "
+                                                "payer_reference FROM claim_submissions WHERE claim_id=? "
+                                                "ORDER BY version DESC"),
+                                 {_id}))
+        layout.addWidget(entry(QStringLiteral("Submission v%1 · %2")
+                                   .arg(s.integer(QStringLiteral("version")))
+                                   .arg(s.text(QStringLiteral("state"))),
+                               QStringLiteral("Request %1 · transmitted %2 · resolved %3 · payer ref %4")
+                                   .arg(s.text(QStringLiteral("request_key")), s.text(QStringLiteral("transmitted_at")),
+                                        s.optText(QStringLiteral("resolved_at")).value_or(QStringLiteral("pending")),
+                                        orDash(s.text(QStringLiteral("payer_reference")))),
+                               QStringLiteral("submissionAttempt")));
+}
+
+void ClaimCard::addDecisions(QVBoxLayout& layout) {
+    for (const Row& d : _db.rows(
+             QStringLiteral("SELECT s.version, s.payer_reference, l.system, l.code, r.decision, r.approved_cents, "
+                            "r.response, r.recorded_at FROM claim_submission_responses r JOIN claim_submissions s ON "
+                            "s.id=r.submission_id JOIN claim_lines l ON l.id=r.claim_line_id WHERE s.claim_id=? "
+                            "ORDER BY s.version, l.id"),
+             {_id}))
+        layout.addWidget(entry(QStringLiteral("v%1 · %2:%3 · %4 %5")
+                                   .arg(d.integer(QStringLiteral("version")))
+                                   .arg(d.text(QStringLiteral("system")), d.text(QStringLiteral("code")),
+                                        d.text(QStringLiteral("decision")), d.text(QStringLiteral("approved_cents"))),
+                               QStringLiteral("Payer %1 · %2 · %3")
+                                   .arg(d.text(QStringLiteral("payer_reference")), d.text(QStringLiteral("response")),
+                                        d.text(QStringLiteral("recorded_at"))),
+                               QStringLiteral("payerDecision")));
+}
+
+void ClaimCard::addFollowups(QVBoxLayout& layout) {
+    for (const Row& f : ClaimFollowups(_screen.store()).claimFollowups(_id))
+        layout.addWidget(entry(QStringLiteral("Follow-up · %1 · due %2")
+                                   .arg(f.text(QStringLiteral("owner")), f.text(QStringLiteral("due_on"))),
+                               QStringLiteral("%1 · %2 · assigned %3")
+                                   .arg(f.text(QStringLiteral("reason")), f.text(QStringLiteral("evidence")),
+                                        f.text(QStringLiteral("created_at"))),
+                               QStringLiteral("claimFollowup")));
 }
 
 void ClaimCard::addLines(QVBoxLayout& layout) {
@@ -166,6 +253,8 @@ void ClaimCard::addActions(QVBoxLayout& layout, const ClaimReceivableSummary& fi
             [this, key = _openSubmission->text(QStringLiteral("request_key"))] { _screen.recordResponse(_id, key); });
     action(textButton(QStringLiteral("Record scheme date"), QStringLiteral("recordTimeline")),
            [this] { _screen.recordTimeline(_id); });
+    action(textButton(QStringLiteral("Assign follow-up"), QStringLiteral("scheduleFollowup")),
+           [this] { _screen.scheduleFollowup(_id); });
     layout.addWidget(divider());
     layout.addWidget(holder);
 }

@@ -21,7 +21,11 @@ public:
 
 private:
     void addFigures(QVBoxLayout& layout, const ClaimReceivableSummary& figures);
+    void addClocks(QVBoxLayout& layout);
     void addEvents(QVBoxLayout& layout);
+    void addAttempts(QVBoxLayout& layout);
+    void addDecisions(QVBoxLayout& layout);
+    void addFollowups(QVBoxLayout& layout);
     void addLines(QVBoxLayout& layout);
     void addActions(QVBoxLayout& layout, const ClaimReceivableSummary& figures);
 

@@ -2,10 +2,12 @@
 
 #include "billing/billing_store.h"
 #include "claims/claim_deadlines.h"
+#include "claims/claim_followups.h"
 #include "claims/coverage_store.h"
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claim_dialog.h"
 #include "claims/screens/claim_entry_list.h"
+#include "claims/screens/followup_dialog.h"
 #include "claims/screens/money_dialogs.h"
 #include "claims/screens/submission_dialogs.h"
 #include "store/formatters.h"
@@ -513,5 +515,19 @@ void Claims::assessResponsibility(const Row& claimLine) {
 void Claims::recordAuthorisedAdjustment(Id claim) { new AdjustmentDialog(*this, claim); }
 
 void Claims::recordTimeline(Id claim) { new TimelineDialog(*this, claim); }
+
+void Claims::scheduleFollowup(Id claim) {
+    runAction(
+        [&] {
+            const Rows owners = ClaimFollowups(_store).claimOwners(_practice);
+            if (owners.empty())
+                report(
+                    QStringLiteral("Add an active local user assigned to this practice before assigning claim "
+                                   "follow-up."));
+            else
+                new FollowupDialog(*this, claim, owners);
+        },
+        [this](const QString& failure) { report(failure); });
+}
 
 }  // namespace qb

@@ -43,6 +43,7 @@ public:
     void assessResponsibility(const Row& claimLine);
     void recordAuthorisedAdjustment(Id claim);
     void recordTimeline(Id claim);
+    void scheduleFollowup(Id claim);
 
     bool _hasReturnedForCorrection(Id claim) const { return _returned.count(claim) > 0; }
     bool matchesQueueFilter(const Row& claim) const;
