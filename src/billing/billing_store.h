@@ -14,6 +14,8 @@ namespace qb {
 
 // Tax on a subtotal at a rate in basis points, half a cent rounding up: (subtotal × rate + 5000) ÷ 10000.
 std::int64_t taxCents(std::int64_t subtotalCents, std::int64_t rateBasisPoints);
+// An invoice's or credit note's total: its lines' subtotal plus tax at its own rate.
+std::int64_t withTax(std::int64_t subtotalCents, std::int64_t rateBasisPoints);
 
 // An invoice's open balance as at a day, split by who is expected to pay it. The first three add up to the
 // balance (a negative balance counting as 0).

@@ -3,6 +3,7 @@
 #include "billing/day_end_store.h"
 #include "billing/billing_store.h"
 #include "store/formatters.h"
+#include "store/money_text.h"
 #include "store/permissions.h"
 #include "store/text_length.h"
 
@@ -42,13 +43,12 @@ void addTo(std::map<QByteArray, DayEndGroup>& groups, const QString& label, std:
     DayEndGroup& group = groups[label.toUtf8()];
     group.label = label;
     ++group.count;
-    group.cents += cents;
+    group.cents = checkedSum(group.cents, cents);
 }
 
 // A document's total from its subtotal and its own tax rate.
 std::int64_t documentTotal(const Row& row) {
-    const std::int64_t subtotal = row.integer(QStringLiteral("subtotal"));
-    return subtotal + taxCents(subtotal, row.integer(QStringLiteral("tax_rate_basis_points")));
+    return withTax(row.integer(QStringLiteral("subtotal")), row.integer(QStringLiteral("tax_rate_basis_points")));
 }
 
 std::vector<DayEndGroup> countsBy(Database& database, const QString& sql, const Params& params) {
@@ -116,7 +116,7 @@ DayEndSummary DayEndStore::dayEndSummary(Id practice, const QString& day) {
     for (const Row& invoice : db.rows(kDayInvoices, params)) {
         const std::int64_t total = documentTotal(invoice);
         ++summary.invoicesIssued;
-        summary.invoiceValueCents += total;
+        summary.invoiceValueCents = checkedSum(summary.invoiceValueCents, total);
         addTo(byBranch, labelOf(invoice.text(QStringLiteral("branch_name"))), total);
         addTo(byPractitioner, labelOf(invoice.text(QStringLiteral("practitioner"))), total);
     }
@@ -127,7 +127,7 @@ DayEndSummary DayEndStore::dayEndSummary(Id practice, const QString& day) {
                                                   "l.credit_note_id=c.id WHERE c.practice=?1 AND c.issued_at>=?2 AND "
                                                   "c.issued_at<?3 GROUP BY c.id"),
                                    instantParams))
-        summary.creditValueCents += documentTotal(note);
+        summary.creditValueCents = checkedSum(summary.creditValueCents, documentTotal(note));
     summary.noShows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE practice=?1 AND day=?2 AND "
                                                "status='NoShow'"),
                                 params)
@@ -391,11 +391,12 @@ CashupAmounts DayEndStore::cashupExpected(Id practice, const QString& day) {
         expected[method] =
             (received == receipts.end() ? 0 : received->second) - (refunded == refunds.end() ? 0 : refunded->second);
     }
-    expected[QStringLiteral("Cash")] +=
-        db.scalar(QStringLiteral("SELECT COALESCE(SUM(opening_float_cents-cash_withdrawals_cents),0) FROM cashups "
-                                 "WHERE practice=?1 AND day=?2 AND method='Cash'"),
-                  params)
-            .integer();
+    std::int64_t& cash = expected[QStringLiteral("Cash")];
+    cash = checkedSum(
+        cash, db.scalar(QStringLiteral("SELECT COALESCE(SUM(opening_float_cents-cash_withdrawals_cents),0) FROM "
+                                       "cashups WHERE practice=?1 AND day=?2 AND method='Cash'"),
+                        params)
+                  .integer());
     return expected;
 }
 
@@ -412,7 +413,7 @@ void DayEndStore::closeCashup(Id practice, const QString& day, const CashupClose
         BillingStore(_store).requireAccountingPeriodOpen(practice, day);
         CashupAmounts expected = cashupExpected(practice, day);
         std::int64_t& cash = expected[QStringLiteral("Cash")];
-        cash += close.openingFloatCents - close.cashWithdrawalsCents;
+        cash = checkedSum(checkedSum(cash, close.openingFloatCents), -close.cashWithdrawalsCents);
         if (cash < 0) throw UserError(QStringLiteral("Cash withdrawals cannot exceed the cash float and receipts."));
         const QString closedAt = utcNow();
         for (const QString& method : cashupMethods()) {
@@ -425,8 +426,8 @@ void DayEndStore::closeCashup(Id practice, const QString& day, const CashupClose
                 QStringLiteral("INSERT INTO cashups(practice,day,method,expected_cents,counted_cents,variance_cents,"
                                "explanation,closed_at,opening_float_cents,cash_withdrawals_cents) "
                                "VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                {practice, day, method, expected[method], counted, counted - expected[method], explanation, closedAt,
-                 isCash ? close.openingFloatCents : 0, isCash ? close.cashWithdrawalsCents : 0});
+                {practice, day, method, expected[method], counted, checkedSum(counted, -expected[method]), explanation,
+                 closedAt, isCash ? close.openingFloatCents : 0, isCash ? close.cashWithdrawalsCents : 0});
         }
         _store._audit(practice, QStringLiteral("closed"), QStringLiteral("cash-up"), day);
     });

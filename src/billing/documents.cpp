@@ -49,7 +49,8 @@ QString BillingStore::exportInvoicePdf(Id invoice) {
                                {invoice});
     std::int64_t subtotal = 0;
     for (const Row& item : items)
-        subtotal += item.integer(QStringLiteral("units")) * item.integer(QStringLiteral("unit_cents"));
+        subtotal = checkedSum(subtotal, checkedProduct(item.integer(QStringLiteral("units")),
+                                                       item.integer(QStringLiteral("unit_cents"))));
     const std::int64_t total = invoiceTotal(invoice);
     const std::int64_t rate = record.integer(QStringLiteral("tax_rate_basis_points"));
     const auto bank = db.one(QStringLiteral("SELECT bank_name, bank_account_name, bank_account_number, "
@@ -75,7 +76,7 @@ QString BillingStore::exportInvoicePdf(Id invoice) {
         const std::int64_t unitCents = item.integer(QStringLiteral("unit_cents"));
         lines << item.text(QStringLiteral("description")) + QStringLiteral("  x") + QString::number(units) +
                      QStringLiteral("  ") + plainAmount(unitCents) + QStringLiteral("  ") +
-                     plainAmount(units * unitCents);
+                     plainAmount(checkedProduct(units, unitCents));
     }
     // Medicine details follow all the service lines.
     for (const Row& item : items) {
@@ -134,7 +135,7 @@ QString BillingStore::exportCreditNotePdf(Id creditNote) {
     for (const Row& item : items) {
         const std::int64_t units = item.integer(QStringLiteral("units"));
         const std::int64_t unitCents = item.integer(QStringLiteral("unit_cents"));
-        subtotal += units * unitCents;
+        subtotal = checkedSum(subtotal, checkedProduct(units, unitCents));
         lines << item.text(QStringLiteral("description")) + QStringLiteral("  x") + QString::number(units) +
                      QStringLiteral("  R") + plainAmount(unitCents) + QStringLiteral(" each");
     }

@@ -1,16 +1,18 @@
 // The practice's effective-dated tariffs, visit pricing from them, and authorised price overrides.
 #include "billing/billing_store.h"
+#include "store/money_text.h"
 #include "store/permissions.h"
 
 namespace qb {
 
 namespace {
 
-// In integers, for every storable amount: half away from zero of (100 + percent) × amount ÷ 100, then the
-// nearest multiple of the step, halves going up.
+// In integers: half away from zero of (100 + percent) × amount ÷ 100, then the nearest multiple of the step,
+// halves going up. A stored percent too large for that is refused, never wrapped.
 std::int64_t tariffPrice(std::int64_t amountCents, std::int64_t percentAdjust, std::int64_t roundingCents) {
-    const std::int64_t scaled = (100 + percentAdjust) * amountCents;
-    std::int64_t price = scaled >= 0 ? (scaled + 50) / 100 : -((-scaled + 50) / 100);
+    const std::int64_t scaled = checkedProduct(checkedSum(100, percentAdjust), amountCents);
+    std::int64_t price = checkedSum(scaled, scaled >= 0 ? 50 : -50) / 100;
+    // The scaled price is at most a hundredth of 64 bits, so adding half of any step cannot pass them.
     if (roundingCents > 1) price = roundingCents * ((price + roundingCents / 2) / roundingCents);
     return price;
 }

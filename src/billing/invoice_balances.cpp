@@ -1,6 +1,7 @@
 // Invoice totals, balances now and as at a day, and the split of a balance by who is expected to pay it.
 #include "billing/balance_parts.h"
 #include "billing/billing_store.h"
+#include "store/money_text.h"
 #include "store/permissions.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ Value dayOrEvery(const std::optional<QString>& day) { return day ? Value(*day) :
 // The total of an invoice or credit note row: its lines plus tax at its own rate.
 std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, std::int64_t rateBasisPoints) {
     const std::int64_t subtotal = db.scalar(linesSql, {document}).integer();
-    return subtotal + taxCents(subtotal, rateBasisPoints);
+    return withTax(subtotal, rateBasisPoints);
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ WHERE )") + filter +
 
 BalanceParts balancePartsOf(const Row& row, std::int64_t credited) {
     const std::int64_t subtotal = row.integer(QStringLiteral("subtotal"));
-    return {.total = subtotal + taxCents(subtotal, row.integer(QStringLiteral("tax_rate_basis_points"))),
+    return {.total = withTax(subtotal, row.integer(QStringLiteral("tax_rate_basis_points"))),
             .paidByScheme = row.integer(QStringLiteral("paid_by_scheme")),
             .paidByPatient = row.integer(QStringLiteral("paid_by_patient")),
             .credited = credited,
@@ -66,9 +67,9 @@ std::unordered_map<Id, std::int64_t> creditedByInvoice(Database& db, const QStri
                                 "AND ") +
                      filter,
                  params)) {
-        const std::int64_t subtotal = note.integer(QStringLiteral("subtotal"));
-        credited[note.integer(QStringLiteral("invoice_id"))] +=
-            subtotal + taxCents(subtotal, note.integer(QStringLiteral("rate")));
+        std::int64_t& invoiceCredited = credited[note.integer(QStringLiteral("invoice_id"))];
+        invoiceCredited = checkedSum(
+            invoiceCredited, withTax(note.integer(QStringLiteral("subtotal")), note.integer(QStringLiteral("rate"))));
     }
     return credited;
 }
@@ -100,10 +101,10 @@ std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines) {
         // Without a response the scheme is expected to pay the charge; a rejection expects nothing of it.
         const Value& decision = line.value(QStringLiteral("response_decision"));
         if (decision.isNull())
-            share.fromScheme += line.integer(QStringLiteral("charged_cents"));
+            share.fromScheme = checkedSum(share.fromScheme, line.integer(QStringLiteral("charged_cents")));
         else if (decision.text() == QLatin1String("Approved"))
-            share.fromScheme += line.integer(QStringLiteral("as_at_approved_cents"));
-        share.patientDue += line.integer(QStringLiteral("as_at_patient_due_cents"));
+            share.fromScheme = checkedSum(share.fromScheme, line.integer(QStringLiteral("as_at_approved_cents")));
+        share.patientDue = checkedSum(share.patientDue, line.integer(QStringLiteral("as_at_patient_due_cents")));
     }
     return shares;
 }
@@ -134,7 +135,11 @@ void BillingStore::requireAgeingDay(const QString& day) {
 }
 
 std::int64_t taxCents(std::int64_t subtotalCents, std::int64_t rateBasisPoints) {
-    return (subtotalCents * rateBasisPoints + 5000) / 10000;
+    return checkedSum(checkedProduct(subtotalCents, rateBasisPoints), 5000) / 10000;
+}
+
+std::int64_t withTax(std::int64_t subtotalCents, std::int64_t rateBasisPoints) {
+    return checkedSum(subtotalCents, taxCents(subtotalCents, rateBasisPoints));
 }
 
 std::int64_t BillingStore::invoiceTotal(Id invoice) {

@@ -1,6 +1,7 @@
 // Invoice drafts of a visit, their checks before issue, issue under the practice's numbering, and the readers.
 #include "billing/billing_store.h"
 #include "clinical/clinical_store.h"
+#include "store/money_text.h"
 #include "store/permissions.h"
 
 #include <QDate>
@@ -43,7 +44,7 @@ bool completeMedicine(const Row& line) {
     return !line.text(QStringLiteral("medicine_name")).trimmed().isEmpty() &&
            !line.text(QStringLiteral("medicine_quantity")).trimmed().isEmpty() &&
            !line.text(QStringLiteral("medicine_dosage")).trimmed().isEmpty() && amount && *amount >= 0 &&
-           *amount <= line.integer(QStringLiteral("units")) * line.integer(QStringLiteral("unit_cents"));
+           *amount <= checkedProduct(line.integer(QStringLiteral("units")), line.integer(QStringLiteral("unit_cents")));
 }
 
 // Only a refusal of the code check becomes a sentence; any other failure passes through.

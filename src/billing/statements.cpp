@@ -55,9 +55,9 @@ Rows StatementStore::statement(Id practice, Id file) {
                     QStringLiteral("amount_cents"), QStringLiteral("payer")});
     Rows ledger;
     for (const Row& posting : _store.database.rows(kLedger, {practice, file})) {
-        const std::int64_t base = posting.integer(QStringLiteral("base"));
         const std::int64_t amount =
-            posting.integer(QStringLiteral("sign")) * (base + taxCents(base, posting.integer(QStringLiteral("rate"))));
+            checkedProduct(posting.integer(QStringLiteral("sign")),
+                           withTax(posting.integer(QStringLiteral("base")), posting.integer(QStringLiteral("rate"))));
         ledger.emplace_back(columns, std::vector<Value>{posting.value(QStringLiteral("kind")),
                                                         posting.value(QStringLiteral("reference")),
                                                         posting.value(QStringLiteral("occurred_at")), Value(amount),
@@ -94,7 +94,7 @@ QString StatementStore::exportStatementPdf(Id practice, Id file, Id recipientFil
     std::int64_t closing = 0;
     for (const Row& row : ledger) {
         lines << statementLine(row);
-        closing += row.integer(QStringLiteral("amount_cents"));
+        closing = checkedSum(closing, row.integer(QStringLiteral("amount_cents")));
     }
     lines << QString() << QStringLiteral("Closing account balance: ") + plainRands(closing) << QString()
           << QStringLiteral("Generated from the local account ledger. Contact the practice to query this statement.");

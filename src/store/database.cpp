@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "store/errors.h"
+#include "store/money_text.h"
 
 #include <sqlite3.h>
 
@@ -8,7 +9,11 @@ namespace qb {
 
 std::int64_t Value::integer() const {
     if (auto* i = std::get_if<std::int64_t>(&_v)) return *i;
-    if (auto* d = std::get_if<double>(&_v)) return static_cast<std::int64_t>(*d);
+    if (auto* d = std::get_if<double>(&_v)) {
+        // SQL turns an integer product past 64 bits (units × unit cents) into a real; it has no whole value.
+        if (!(*d >= -0x1p63 && *d < 0x1p63)) refuseAmountTooLarge();
+        return static_cast<std::int64_t>(*d);
+    }
     if (auto* s = std::get_if<QString>(&_v)) return s->trimmed().toLongLong();
     return 0;
 }
@@ -126,6 +131,8 @@ bool Statement::step() {
     QString message = QString::fromUtf8(sqlite3_errmsg(_db->handle()));
     int code = sqlite3_extended_errcode(_db->handle());
     sqlite3_reset(_stmt);
+    // SUM over integers raises this rather than wrap, only for amounts past 64 bits.
+    if (code == SQLITE_ERROR && message == QLatin1String("integer overflow")) refuseAmountTooLarge();
     throw DatabaseError(message, code);
 }
 

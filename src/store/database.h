@@ -40,7 +40,8 @@ public:
     bool isNull() const { return std::holds_alternative<std::monostate>(_v); }
     bool isInteger() const { return std::holds_alternative<std::int64_t>(_v); }
     bool isText() const { return std::holds_alternative<QString>(_v); }
-    // Integer value; a null reads 0, a real is truncated, text reads as a whole decimal number or else 0.
+    // Integer value; a null reads 0, a real is truncated (one past 64 bits is refused as an amount too large),
+    // text reads as a whole decimal number or else 0.
     std::int64_t integer() const;
     double real() const;
     // Text value; a null reads empty, an integer its decimal digits.

@@ -76,4 +76,18 @@ QString plainRands(std::int64_t cents) {
 
 QString plainRandsSignAfterR(std::int64_t cents) { return QStringLiteral("R") + plainAmount(cents); }
 
+void refuseAmountTooLarge() { throw UserError(QStringLiteral("This amount is too large.")); }
+
+std::int64_t checkedProduct(std::int64_t a, std::int64_t b) {
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) refuseAmountTooLarge();
+    return product;
+}
+
+std::int64_t checkedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) refuseAmountTooLarge();
+    return sum;
+}
+
 }  // namespace qb

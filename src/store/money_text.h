@@ -31,4 +31,11 @@ QString plainRands(std::int64_t cents);
 // "R1250.00"; a negative amount keeps its minus sign after the R: "R-150.00".
 QString plainRandsSignAfterR(std::int64_t cents);
 
+// Money products and sums that would pass 64-bit cents are refused with "This amount is too large." rather than
+// wrapped to a wrong, even negative, amount.
+std::int64_t checkedProduct(std::int64_t a, std::int64_t b);
+std::int64_t checkedSum(std::int64_t a, std::int64_t b);
+// The refusal itself, also raised for the database's own overflow of a summed amount.
+[[noreturn]] void refuseAmountTooLarge();
+
 }  // namespace qb

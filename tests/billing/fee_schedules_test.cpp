@@ -2,6 +2,7 @@
 #include "store/permissions.h"
 
 #include <functional>
+#include <limits>
 
 namespace qb::test {
 namespace {
@@ -48,6 +49,31 @@ TEST_F(FeeSchedules, ThePriceAddsThePercentThenGoesToTheNearestStep) {
         EXPECT_EQ(selection.tariffId, tariff);
         EXPECT_EQ(selection.description, QStringLiteral("Consultation ") + name);
         EXPECT_EQ(selection.rule, QStringLiteral("RPL:%1 · 2026-01-01").arg(name));
+    }
+}
+
+// A stored percent is priced exactly up to 64-bit cents and refused beyond, never wrapped.
+TEST_F(FeeSchedules, APricePastSixtyFourBitCentsIsRefused) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::int64_t amount, percent, step;
+        std::optional<std::int64_t> price;
+    };
+    const std::vector<Case> cases = {
+        {1000000000, 9223371936, 1, 92233720360000000},
+        {1000000000, 9223371937, 1, std::nullopt},
+        {1000000000, most, 1, std::nullopt},
+        {1, most - 99, 1, std::nullopt},
+    };
+    int code = 200;
+    for (const Case& c : cases) {
+        const QString name = QString::number(++code);
+        addTariffRow(name, c.amount, QStringLiteral("2026-01-01"), std::nullopt, {}, {}, c.percent, c.step);
+        const QString outcome = refusal([&] {
+            EXPECT_EQ(billing().selectFeeSchedule(practice, visit(name)).amountCents, c.price) << name.toStdString();
+        });
+        EXPECT_EQ(outcome, c.price ? QStringLiteral("(accepted)") : QStringLiteral("This amount is too large."))
+            << name.toStdString();
     }
 }
 

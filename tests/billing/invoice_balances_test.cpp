@@ -1,6 +1,8 @@
 #include "billing/billing_fixture.h"
 #include "store/permissions.h"
 
+#include <limits>
+
 namespace qb::test {
 namespace {
 
@@ -16,6 +18,33 @@ TEST_F(Balances, TotalsAddTaxAtTheDocumentsOwnRate) {
     const Id invoice = addInvoice({{1, 10000}}, 1500, 9);
     EXPECT_EQ(billing().creditNoteTotal(addCreditNote(invoice, {{2, 1000}}, 1500, utcNow())), 2300);
     EXPECT_EQ(billing().creditNoteTotal(999), 0);
+}
+
+// Stored lines past what a draft accepts still total exactly up to 64-bit cents and are refused beyond, whether the
+// line product, the lines' sum or the tax passes it.
+TEST_F(Balances, TotalsPastSixtyFourBitCentsAreRefusedNotWrapped) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        std::vector<Line> lines;
+        std::int64_t rate;
+        std::optional<std::int64_t> total;
+    };
+    const std::vector<Case> cases = {
+        {{{1, most}}, 0, most},
+        {{{1, most}, {1, 1}}, 0, std::nullopt},
+        {{{2, (most - 1) / 2}}, 0, most - 1},
+        {{{2, most / 2 + 1}}, 0, std::nullopt},
+        {{{1, 9222449791875588248}}, 1, most},
+        {{{1, 9222449791875588249}}, 1, std::nullopt},
+        {{{1, most - 5000}}, 1, std::nullopt},
+    };
+    std::int64_t number = 0;
+    for (const Case& c : cases) {
+        const Id invoice = addInvoice(c.lines, c.rate, ++number);
+        const QString outcome = refusal([&] { EXPECT_EQ(billing().invoiceTotal(invoice), c.total) << number; });
+        EXPECT_EQ(outcome, c.total ? QStringLiteral("(accepted)") : QStringLiteral("This amount is too large."))
+            << number;
+    }
 }
 
 TEST_F(Balances, TotalsNeedFinanceExceptForAnUnknownCreditNote) {
