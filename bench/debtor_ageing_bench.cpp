@@ -96,6 +96,14 @@ void BM_InvoiceAging(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceAging)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The one invoice's row that a payment reminder reads, for an open invoice with a claim.
+void BM_OneInvoiceRow(benchmark::State& state) {
+    auto& d = data();
+    BillingStore billing(*d.store);
+    for (auto _ : state) benchmark::DoNotOptimize(billing.invoiceAgingRow(d.practice, 1, kDay));
+}
+BENCHMARK(BM_OneInvoiceRow)->Unit(benchmark::kMillisecond);
+
 // The set-based read the ageing stands on: each issued invoice's total less what was allocated to it by the day.
 void BM_BareAgeingAggregate(benchmark::State& state) {
     auto& d = data();

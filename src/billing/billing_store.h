@@ -172,6 +172,8 @@ public:
     static void requireAgeingDay(const QString& day);
     // The practice's issued invoices with a positive balance as at the end of the day, by issue instant and number.
     std::vector<AgeingRow> invoiceAging(Id practice, const QString& day);
+    // The one invoice's row of that ageing, read by itself; none when the ageing has no row for it.
+    std::optional<AgeingRow> invoiceAgingRow(Id practice, Id invoice, const QString& day);
     // The whole ageing as at the day in the Exports folder, replacing an earlier export of that day; returns the path.
     QString exportInvoiceAgingCsv(Id practice, const QString& day);
 
@@ -250,6 +252,8 @@ private:
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
     // What that balance is made of, after requiring finance on the invoice's practice.
     BalanceParts _balanceParts(Id invoice, const std::optional<QString>& day);
+    // The ageing of the practice, or only of the one invoice.
+    std::vector<AgeingRow> _agingRows(Id practice, const QString& day, std::optional<Id> only);
     void _ensureFinanceSettings(Id practice);
     // The practice of an encounter, after requiring finance on it; none when there is no such encounter.
     std::optional<Id> _encounterPractice(Id encounter);

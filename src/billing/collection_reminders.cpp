@@ -4,8 +4,6 @@
 #include "store/money_text.h"
 #include "store/permissions.h"
 
-#include <algorithm>
-
 namespace qb {
 
 QString AgeingStore::prepareDebtorCollectionReminderPdf(Id practice, Id invoice, const QString& day) {
@@ -13,10 +11,9 @@ QString AgeingStore::prepareDebtorCollectionReminderPdf(Id practice, Id invoice,
     if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid reminder date."));
     if (day != localToday())
         throw UserError(QStringLiteral("Collection reminders can only be prepared for the current local date."));
-    const std::vector<AgeingRow> ageing = BillingStore(_store).invoiceAging(practice, day);
-    const auto row =
-        std::find_if(ageing.begin(), ageing.end(), [&](const AgeingRow& r) { return r.invoiceId == invoice; });
-    if (row == ageing.end() || row->ageDays == 0 || row->patientBalanceCents <= 0)
+    // The invoice's row of the day's ageing, without ageing the whole practice.
+    const std::optional<AgeingRow> row = BillingStore(_store).invoiceAgingRow(practice, invoice, day);
+    if (!row || row->ageDays == 0 || row->patientBalanceCents <= 0)
         throw UserError(
             QStringLiteral("Only overdue, confirmed patient liability can be included in a collection reminder."));
     Database& db = _store.database;

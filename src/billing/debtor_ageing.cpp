@@ -36,18 +36,34 @@ QString invoiceIssueDay(const Row& invoice) {
 }
 
 std::vector<AgeingRow> BillingStore::invoiceAging(Id practice, const QString& day) {
+    return _agingRows(practice, day, std::nullopt);
+}
+
+std::optional<AgeingRow> BillingStore::invoiceAgingRow(Id practice, Id invoice, const QString& day) {
+    std::vector<AgeingRow> rows = _agingRows(practice, day, invoice);
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+std::vector<AgeingRow> BillingStore::_agingRows(Id practice, const QString& day, std::optional<Id> only) {
     _store.requirePermission(permission::finance, practice);
     requireAgeingDay(day);
-    // The whole practice in three reads, by the same rules as one invoice's balance and split.
+    // The whole practice (or the one invoice) in three reads, by the same rules as one invoice's balance and split.
     Database& db = _store.database;
-    const Params params{practice, day};
-    const auto credited = creditedByInvoice(db, QStringLiteral("c.practice=?1"), params);
-    const auto shares =
-        claimSharesOf(claimLinesAsAt(db, QStringLiteral("IN (SELECT id FROM claims WHERE practice=?1)"), params));
+    Params params{practice, day};
+    if (only) params.push_back(*only);
+    const auto restrictTo = [&](const char* column) {
+        return only ? QStringLiteral(" AND %1=?3").arg(QLatin1String(column)) : QString();
+    };
+    const auto credited = creditedByInvoice(db, QStringLiteral("c.practice=?1") + restrictTo("c.invoice_id"), params);
+    const auto shares = claimSharesOf(claimLinesAsAt(
+        db, QStringLiteral("IN (SELECT id FROM claims WHERE practice=?1%1)").arg(restrictTo("invoice_id")), params));
     std::vector<AgeingRow> rows;
-    for (const Row& invoice :
-         balancePartRows(db, QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
-                         QStringLiteral("i.issued_at, i.number"), params)) {
+    for (const Row& invoice : balancePartRows(db,
+                                              QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT "
+                                                             "NULL") +
+                                                  restrictTo("i.id"),
+                                              QStringLiteral("i.issued_at, i.number"), params)) {
         const QString issuedDay = invoiceIssueDay(invoice);
         if (issuedDay > day) continue;
         const Id id = invoice.integer(QStringLiteral("id"));
