@@ -4,11 +4,13 @@
 #include "store/permissions.h"
 
 #include <QFile>
+#include <limits>
 
 namespace qb::test {
 namespace {
 
 const QString kToday = QStringLiteral("2026-03-02");
+constexpr std::int64_t kMostCents = std::numeric_limits<std::int64_t>::max();
 
 // The practice's day of 2026-03-02 (UTC+2), with rows written as their own operations would leave them.
 class DayEnd : public BillingTest {
@@ -265,6 +267,7 @@ TEST_F(Cashup, RefusesAVarianceWithoutExplanationAndBadTotalsStoringNothing) {
         {{{"Cash", 65000}, {"Cheque", 1}}, {}, 0, 0, "Check cash-up totals and variance explanation."},
         {{{"Cash", -1}}, {}, 0, 0, "Check cash-up totals and variance explanation."},
         {balanced, {}, -1, 0, "Check cash-up totals and variance explanation."},
+        {balanced, {}, 0, kMostCents - 64999, "This amount is too large."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(refusal([&] { close(c.counted, c.explanation, c.withdrawals, c.openingFloat); }), c.sentence)
@@ -276,6 +279,11 @@ TEST_F(Cashup, RefusesAVarianceWithoutExplanationAndBadTotalsStoringNothing) {
     // Whitespace around an explanation is not stored; 1000 characters are accepted.
     close({{"Cash", 65000}, {"Card", 29999}}, QStringLiteral("  ") + QString(1000, QLatin1Char('y')) + " ");
     EXPECT_EQ(count(QStringLiteral("SELECT length(explanation) FROM cashups WHERE method='Card'")), 1000);
+}
+
+TEST_F(Cashup, AFloatThatBringsExpectedCashToSixtyFourBitCentsIsStored) {
+    close({{"Cash", kMostCents}, {"Card", 30000}}, {}, 0, kMostCents - 65000);
+    EXPECT_EQ(count(QStringLiteral("SELECT expected_cents FROM cashups WHERE method='Cash'")), kMostCents);
 }
 
 TEST_F(Cashup, AClosedMonthRefuses) {
