@@ -19,7 +19,7 @@ const QString kRecovery = QStringLiteral("Check the confirmed reversal, recovery
 class ClaimCorrectionsTest : public test::CorrectionsTest {
 protected:
     void SetUp() override {
-        CorrectionsTest::SetUp();
+        test::CorrectionsTest::SetUp();
         addCatalogueCode(QStringLiteral("TARIFF"), QStringLiteral("0191"));
     }
     // The rejected second line recoded as TARIFF 0191.

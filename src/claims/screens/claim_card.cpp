@@ -47,7 +47,7 @@ QWidget* entry(const QString& title, const QString& detail, const QString& name)
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(1);
     layout->addWidget(entryText(title, QStringLiteral("entryTitle"), theme().type.body));
-    layout->addWidget(entryText(detail, QStringLiteral("entryDetail"), theme().type.label));
+    if (!detail.isEmpty()) layout->addWidget(entryText(detail, QStringLiteral("entryDetail"), theme().type.label));
     return box;
 }
 
@@ -71,8 +71,16 @@ QWidget* divider() {
 
 }  // namespace
 
+QWidget* cardEntry(const QString& title, const QString& detail, const QString& name) {
+    return entry(title, detail, name);
+}
+
 ClaimCard::ClaimCard(Claims& screen, const Row& claim)
-    : _screen(screen), _db(screen.store().database), _claim(claim), _id(claim.integer(QStringLiteral("id"))) {
+    : _screen(screen),
+      _db(screen.store().database),
+      _claim(claim),
+      _id(claim.integer(QStringLiteral("id"))),
+      _corrections(screen, claim) {
     setObjectName(QStringLiteral("claimCard"));
     shapeCard(*this, Elevation::Flat);
     const Theme& t = theme();
@@ -94,6 +102,7 @@ ClaimCard::ClaimCard(Claims& screen, const Row& claim)
     addFigures(*layout, figures);
     addClocks(*layout);
     addEvents(*layout);
+    _corrections.addEntries(*layout);
     addAttempts(*layout);
     addDecisions(*layout);
     addFollowups(*layout);
@@ -251,8 +260,10 @@ void ClaimCard::addActions(QVBoxLayout& layout, const ClaimReceivableSummary& fi
         action(
             tonalButton(QStringLiteral("Record scheme response"), QStringLiteral("recordResponse")),
             [this, key = _openSubmission->text(QStringLiteral("request_key"))] { _screen.recordResponse(_id, key); });
+    _corrections.addCorrectionActions(*row, _openSubmission.has_value());
     action(textButton(QStringLiteral("Record scheme date"), QStringLiteral("recordTimeline")),
            [this] { _screen.recordTimeline(_id); });
+    _corrections.addReversalAction(*row);
     action(textButton(QStringLiteral("Assign follow-up"), QStringLiteral("scheduleFollowup")),
            [this] { _screen.scheduleFollowup(_id); });
     layout.addWidget(divider());

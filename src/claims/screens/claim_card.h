@@ -1,5 +1,6 @@
 #pragma once
 
+#include "claims/screens/correction_entries.h"
 #include "store/store.h"
 
 #include <QFrame>
@@ -11,6 +12,9 @@ namespace qb {
 
 class Claims;
 struct ClaimReceivableSummary;
+
+// One compact entry of the card: a line and the detail under it, when there is one.
+QWidget* cardEntry(const QString& title, const QString& detail, const QString& name);
 
 // Everything recorded about the current claim, read afresh at each rebuild of the claims screen, with the actions
 // its state allows.
@@ -34,6 +38,7 @@ private:
     const Row _claim;
     const Id _id;
     std::optional<Row> _openSubmission;
+    const CorrectionEntries _corrections;
 };
 
 }  // namespace qb

@@ -7,6 +7,7 @@
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claim_dialog.h"
 #include "claims/screens/claim_entry_list.h"
+#include "claims/screens/correction_dialogs.h"
 #include "claims/screens/followup_dialog.h"
 #include "claims/screens/money_dialogs.h"
 #include "claims/screens/submission_dialogs.h"
@@ -528,6 +529,20 @@ void Claims::scheduleFollowup(Id claim) {
                 new FollowupDialog(*this, claim, owners);
         },
         [this](const QString& failure) { report(failure); });
+}
+
+void Claims::prepareCorrection(Id claim) {
+    runAction([&] { PrepareCorrectionDialog::open(*this, claim); }, [this](const QString& f) { report(f); });
+}
+
+void Claims::requestReversal(Id claim, const QString& payerReference) {
+    ReversalRequestDialog::open(*this, claim, payerReference);
+}
+
+void Claims::resolveReversal(Id reversal) { ReversalResponseDialog::open(*this, reversal); }
+
+void Claims::recordRecovery(Id reversal, std::int64_t expectedCents, std::int64_t recoveredCents) {
+    RecoveryDialog::open(*this, reversal, expectedCents, recoveredCents);
 }
 
 }  // namespace qb

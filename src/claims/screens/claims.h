@@ -44,6 +44,10 @@ public:
     void recordAuthorisedAdjustment(Id claim);
     void recordTimeline(Id claim);
     void scheduleFollowup(Id claim);
+    void prepareCorrection(Id claim);
+    void requestReversal(Id claim, const QString& payerReference);
+    void resolveReversal(Id reversal);
+    void recordRecovery(Id reversal, std::int64_t expectedCents, std::int64_t recoveredCents);
 
     bool _hasReturnedForCorrection(Id claim) const { return _returned.count(claim) > 0; }
     bool matchesQueueFilter(const Row& claim) const;
