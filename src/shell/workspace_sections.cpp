@@ -5,7 +5,9 @@
 #include "claims/local_remittance_workflow.h"
 #include "claims/screens/claims.h"
 #include "claims/screens/remittance_reconciliation.h"
+#include "clinical/screens/clinical_records.h"
 #include "clinical/screens/diary.h"
+#include "clinical/screens/disclosure.h"
 #include "clinical/screens/patient_file.h"
 #include "clinical/screens/visit_dialog.h"
 #include "shell/legacy_preview.h"
@@ -61,8 +63,12 @@ const std::map<Section, SectionScreen>& screens() {
                                }});
           }}},
         {Section::coverage, placeholder(QStringLiteral("cover-"), QStringLiteral("Medical cover"))},
-        {Section::clinical, placeholder(QStringLiteral("clinical-"), QStringLiteral("Clinical follow-up"))},
-        {Section::disclosure, placeholder(QStringLiteral("disclosure-"), QStringLiteral("Disclosure requests"))},
+        {Section::clinical,
+         {perPractice(QStringLiteral("clinical-")),
+          [](const SectionContext& c) { return new ClinicalRecords(c.store, c.practice); }}},
+        {Section::disclosure,
+         {perPractice(QStringLiteral("disclosure-")),
+          [](const SectionContext& c) { return new Disclosure(c.store, c.practice); }}},
         {Section::finance,
          {perPractice(QStringLiteral("finance-")),
           [](const SectionContext& c) {

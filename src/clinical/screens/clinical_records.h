@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPoint;
+class QPushButton;
+
+namespace qb {
+
+class InboxModel;
+class PatientPicker;
+
+// The "Clinical follow-up" section: the inbox in which clinicians work through a practice's results, documents,
+// referrals and recalls, link unmatched results to patients and flag overdue items. Everything shown is read again
+// at each redraw, after every action.
+class ClinicalRecords : public QWidget {
+    Q_OBJECT
+public:
+    ClinicalRecords(Store& store, Id practice, QWidget* parent = nullptr);
+
+    // Opens the add-record dialog for the selected patient; nothing without one.
+    void addRecord();
+
+private:
+    void _report(const QString& text);
+    void _redraw();
+    void _open(int row);
+    void _act(int row, const QPoint& at);
+    void _recordMenu(const Row& record, const QPoint& at);
+    void _recordAction(const Row& record, const QString& value);
+    void _match(const Row& result);
+
+    Store& _store;
+    const Id _practice;
+    QString _status;
+    PatientPicker* _picker = nullptr;
+    QPushButton* _add = nullptr;
+    QLabel* _statusText = nullptr;
+    InboxModel* _inbox = nullptr;
+};
+
+}  // namespace qb
