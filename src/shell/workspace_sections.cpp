@@ -4,6 +4,7 @@
 #include "billing/screens/finance_screen.h"
 #include "claims/local_remittance_workflow.h"
 #include "claims/screens/claims.h"
+#include "claims/screens/coverage.h"
 #include "claims/screens/remittance_reconciliation.h"
 #include "clinical/screens/clinical_records.h"
 #include "clinical/screens/diary.h"
@@ -13,43 +14,19 @@
 #include "shell/legacy_preview.h"
 #include "shell/operations_status.h"
 #include "shell/practice_setup.h"
-#include "store/formatters.h"
 #include "store/permissions.h"
-#include "ui/screen_parts.h"
-#include "ui/theme.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 #include <map>
 
 namespace qb {
 
 namespace {
 
-// A titled card saying that the section's screen is not part of this build yet.
-QWidget* notYet(const QString& title) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("notAvailableYet"));
-    auto* layout = new QVBoxLayout(page);
-    auto* note = new EmptyNote(title + QStringLiteral(" is not available in this build yet."));
-    note->setObjectName(QStringLiteral("notAvailableNote"));
-    layout->addWidget(
-        new SectionCard(title, QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation), note));
-    layout->addStretch();
-    return page;
-}
-
 // The identity of a practice's screen: a prefix and the practice id.
 std::function<QString(const SectionContext&)> perPractice(const QString& prefix) {
     return [prefix](const SectionContext& c) { return prefix + QString::number(c.practice); };
-}
-
-SectionScreen placeholder(const QString& prefix, const QString& title) {
-    return {perPractice(prefix), [title](const SectionContext&) { return notYet(title); }};
 }
 
 const std::map<Section, SectionScreen>& screens() {
@@ -62,7 +39,9 @@ const std::map<Section, SectionScreen>& screens() {
                                    return new VisitDialog(parent, store, encounter);
                                }});
           }}},
-        {Section::coverage, placeholder(QStringLiteral("cover-"), QStringLiteral("Medical cover"))},
+        {Section::coverage,
+         {perPractice(QStringLiteral("cover-")),
+          [](const SectionContext& c) { return new Coverage(c.store, c.practice); }}},
         {Section::clinical,
          {perPractice(QStringLiteral("clinical-")),
           [](const SectionContext& c) { return new ClinicalRecords(c.store, c.practice); }}},

@@ -5,6 +5,7 @@
 #include "ui/text_field.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -81,5 +82,15 @@ void CoverageDialog::build(const QList<CoverageField>& fields, const QString& co
 }
 
 QString CoverageDialog::text(int index) const { return _fields.at(index)->text(); }
+
+QPlainTextEdit* CoverageDialog::notesField(const QString& name, int lines) {
+    auto* notes = new QPlainTextEdit;
+    notes->setObjectName(name);
+    notes->setTabChangesFocus(true);
+    notes->setFixedHeight(notes->fontMetrics().lineSpacing() * lines +
+                          2 * (notes->frameWidth() + qRound(notes->document()->documentMargin())));
+    connect(this, &QDialog::finished, notes, &QObject::deleteLater);
+    return notes;
+}
 
 }  // namespace qb

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace qb {
@@ -40,6 +41,8 @@ protected:
     // Builds the content; called once by each dialog's constructor.
     void build(const QList<CoverageField>& fields, const QString& confirmText, Save save, Arrange arrange = {});
     QString text(int field) const;
+    // A box of free text as tall as the lines given, to place with the fields; it goes when the dialog closes.
+    QPlainTextEdit* notesField(const QString& name, int lines);
     TextField* field(int index) const { return _fields.at(index); }
     const StatusSink& status() const { return _status; }
 

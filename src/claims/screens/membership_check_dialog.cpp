@@ -71,14 +71,7 @@ MembershipCheckDialog::MembershipCheckDialog(QWidget& parent, Store& store, Id p
     load->setToolTip(QStringLiteral("Load effective membership for this date"));
     load->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     _stored = supportingText(storedLine(today), QStringLiteral("storedMembership"));
-    _evidence = new QPlainTextEdit;
-    _evidence->setObjectName(QStringLiteral("evidence"));
-    _evidence->setTabChangesFocus(true);
-    _evidence->setFixedHeight(_evidence->fontMetrics().lineSpacing() * kEvidenceLines +
-                              2 * (_evidence->frameWidth() + qRound(_evidence->document()->documentMargin())));
-    // The evidence field goes with the others, however the dialog closes.
-    connect(this, &QDialog::finished, _evidence, &QObject::deleteLater);
-
+    _evidence = notesField(QStringLiteral("evidence"), kEvidenceLines);
     CoverageStore coverage(store);
     build(
         {{QStringLiteral("Service date · YYYY-MM-DD"), QStringLiteral("serviceDate"), localToday()},

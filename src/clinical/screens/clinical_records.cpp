@@ -52,8 +52,9 @@ ClinicalRecords::ClinicalRecords(Store& store, Id practice, QWidget* parent)
     page->addLayout(header);
 
     _picker = new PatientPicker(store, practice, QStringLiteral("Find patient by file, name, contact or membership"),
-                                QStringLiteral("Patient file"), [this](const QString& text) { _report(text); });
+                                QStringLiteral("Patient file"));
     connect(_picker, &PatientPicker::chosen, this, &ClinicalRecords::_redraw);
+    connect(_picker, &PatientPicker::searched, this, &ClinicalRecords::_showStatus);
     page->addWidget(_picker);
 
     _statusText = styledText(QString(), QStringLiteral("statusText"), t.type.message, t.ink);
@@ -65,6 +66,7 @@ ClinicalRecords::ClinicalRecords(Store& store, Id practice, QWidget* parent)
     connect(list, &InboxView::tapped, this, &ClinicalRecords::_open);
     connect(list, &InboxView::actionTapped, this, &ClinicalRecords::_act);
     page->addWidget(list, 1);
+    _picker->refresh();
     _redraw();
 }
 
@@ -87,8 +89,7 @@ void ClinicalRecords::_report(const QString& text) {
 void ClinicalRecords::_redraw() {
     const auto file = _picker->file();
     _add->setEnabled(file.has_value());
-    _statusText->setText(_status);
-    _statusText->setVisible(!_status.isEmpty());
+    _showStatus();
     runAction(
         [&] {
             FollowUpStore inbox(_store);
@@ -100,6 +101,12 @@ void ClinicalRecords::_redraw() {
             _statusText->setText(text);
             _statusText->show();
         });
+}
+
+void ClinicalRecords::_showStatus() {
+    const QString text = _picker->failure().isEmpty() ? _status : _picker->failure();
+    _statusText->setText(text);
+    _statusText->setVisible(!text.isEmpty());
 }
 
 void ClinicalRecords::_open(int row) {

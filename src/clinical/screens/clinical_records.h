@@ -27,6 +27,8 @@ public:
 private:
     void _report(const QString& text);
     void _redraw();
+    // The outcome of the last action, or why the patient search failed.
+    void _showStatus();
     void _open(int row);
     void _act(int row, const QPoint& at);
     void _recordMenu(const Row& record, const QPoint& at);

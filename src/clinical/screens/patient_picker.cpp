@@ -11,8 +11,8 @@
 namespace qb {
 
 PatientPicker::PatientPicker(Store& store, Id practice, const QString& searchLabel, const QString& choiceLabel,
-                             std::function<void(const QString&)> failed, QWidget* parent)
-    : QWidget(parent), _store(store), _practice(practice), _failed(std::move(failed)) {
+                             QWidget* parent)
+    : QWidget(parent), _store(store), _practice(practice) {
     setObjectName(QStringLiteral("patientPicker"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -25,19 +25,19 @@ PatientPicker::PatientPicker(Store& store, Id practice, const QString& searchLab
         emit searched();
     });
     connect(_patients, &QComboBox::activated, this, &PatientPicker::_choose);
-    refresh();
 }
 
 QString PatientPicker::searchText() const { return _search->text(); }
 
 void PatientPicker::refresh() {
     _patients->clear();
+    _failure.clear();
     runAction(
         [&] {
             for (const Row& patient : _store.patients(_practice, _search->text()))
                 _patients->addItem(patientChoice(patient), idData(patient.integer(QStringLiteral("file"))));
         },
-        _failed);
+        [this](const QString& failure) { _failure = failure; });
     if (_file && _patients->findData(idData(*_file)) < 0) _patients->insertItem(0, _fileLabel, idData(*_file));
     _patients->setCurrentIndex(_file ? _patients->findData(idData(*_file)) : -1);
 }

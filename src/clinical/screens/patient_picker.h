@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -19,14 +18,17 @@ class TextField;
 class PatientPicker : public QWidget {
     Q_OBJECT
 public:
-    // Searches go through failed when the patient search refuses; the drop-down is then empty but for the choice.
+    // The drop-down stays empty until the first refresh.
     PatientPicker(Store& store, Id practice, const QString& searchLabel, const QString& choiceLabel,
-                  std::function<void(const QString&)> failed, QWidget* parent = nullptr);
+                  QWidget* parent = nullptr);
 
     std::optional<Id> file() const { return _file; }
     QString searchText() const;
     // Searches again with the field's text.
     void refresh();
+    // Why the last search failed, as errorText gives it; empty after a search that worked. The drop-down then holds
+    // only the chosen patient.
+    QString failure() const { return _failure; }
 
 signals:
     void searched();
@@ -37,9 +39,9 @@ private:
 
     Store& _store;
     const Id _practice;
-    std::function<void(const QString&)> _failed;
     std::optional<Id> _file;
     QString _fileLabel;
+    QString _failure;
     TextField* _search;
     QComboBox* _patients;
 };
