@@ -1,14 +1,12 @@
 // Validating and creating the claim of a 50-line invoice against 200,000 catalogue codes in two editions and
 // 10,000 service authorisations, beside the bare look-ups and writes they stand on, prepared once, in one
 // transaction. Prints the plans of the catalogue and authorisation look-ups once.
+#include "busy_practice.h"
 #include "claims/claim_lookups.h"
 #include "claims/claims_store.h"
 #include "covered_patients.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 #include <iostream>
 
 using namespace qb;
@@ -28,17 +26,11 @@ const QString kCatalogueLookup = QStringLiteral(
     "SELECT 1 FROM editions e WHERE EXISTS(SELECT 1 FROM codes c WHERE c.version=e.version AND c.system=?1 AND "
     "c.code=?2 AND c.valid_from<=?3 AND (c.valid_to IS NULL OR c.valid_to>=?3)) LIMIT 1");
 
-struct ClaimData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
+struct ClaimData : bench::BusyPractice {
     Id membership = 0;
     std::vector<LineCode> codes;
 
     ClaimData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
             bench::addCoveredPatients(db, practice, kPatients);

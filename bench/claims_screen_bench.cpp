@@ -2,17 +2,15 @@
 // returned for correction once) and 2,000 issued invoices without a claim, with the invoices needing claim data
 // collapsed and expanded (one validation each); and the card of one claim with 20 submission attempts, 40 scheme
 // events and 50 lines; each beside the bare SQL of the same reads.
+#include "busy_practice.h"
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claims.h"
 #include "covered_patients.h"
 #include "offscreen_application.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
 #include "support/test_clock.h"
 
 #include <benchmark/benchmark.h>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace qb;
@@ -25,17 +23,11 @@ constexpr int kUnclaimed = 2000;
 
 const char* const kStates[] = {"Accepted", "Accepted", "PartiallyApproved", "Rejected", "Submitted", "Reversed"};
 
-struct ClaimsData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct ClaimsData : bench::BusyPractice {
     ClaimsData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
+            bench::Seeder seed(*this);
             db.run(QStringLiteral("INSERT INTO editions(version,digest,installed) VALUES(1,'d','')"));
             db.run(
                 QStringLiteral("INSERT INTO codes(version,system,code,description,valid_from) "
@@ -46,8 +38,6 @@ struct ClaimsData {
             Statement invoice = db.prepare(
                 QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at,practitioner,"
                                "practitioner_registration) VALUES(?,?,?,?,'','Dr A','MP1')"));
-            Statement line = db.prepare(QStringLiteral(
-                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
             Statement issue = db.prepare(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"));
             Statement claim = db.prepare(QStringLiteral(
                 "INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,"
@@ -66,9 +56,8 @@ struct ClaimsData {
                 const Id encounter = db.lastInsertRowId();
                 invoice.run({practice, file, encounter, n + 1});
                 const Id invoiceId = db.lastInsertRowId();
-                line.run({invoiceId});
-                const Id firstLine = db.lastInsertRowId();
-                line.run({invoiceId});
+                const Id firstLine = seed.consultationLine(invoiceId);
+                seed.consultationLine(invoiceId);
                 issue.run({invoiceId});
                 if (n >= kClaims) continue;
                 claim.run({practice, file, invoiceId, encounter, QStringLiteral("M%1").arg(file),
@@ -155,9 +144,8 @@ Id richClaim(ClaimsData& d) {
                               "practitioner_registration) VALUES(?,1,?,?,'','Dr A','MP1')"),
                {d.practice, encounter, kClaims + kUnclaimed + 1});
         const Id invoice = db.lastInsertRowId();
-        Statement line = db.prepare(QStringLiteral(
-            "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
-        for (int n = 0; n < 50; ++n) line.run({invoice});
+        bench::Seeder seed(d);
+        for (int n = 0; n < 50; ++n) seed.consultationLine(invoice);
         db.run(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"), {invoice});
         db.run(QStringLiteral("INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,"
                               "dependant_code,service_day,deadline,state,external_reference,created_at) VALUES(?,1,?,?,"

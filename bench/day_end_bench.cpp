@@ -4,12 +4,10 @@
 // stand on, prepared once. Prints the plans of the day reads once.
 #include "billing/csv_writer.h"
 #include "billing/day_end_store.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
+#include "busy_practice.h"
 
 #include <benchmark/benchmark.h>
 #include <QFile>
-#include <QTemporaryDir>
 #include <iostream>
 
 using namespace qb;
@@ -24,33 +22,20 @@ constexpr int kAuditRows = 200000;
 const char* const kBranches[] = {"Rosebank", "Sandton", "Melville"};
 const char* const kMethods[] = {"Cash", "Card", "EFT"};
 
-struct DayEndData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
+struct DayEndData : bench::BusyPractice {
     QString day;
 
     DayEndData() {
-        qputenv("LOCALAPPDATA", folder.path().toUtf8());
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
-            for (int file = 1; file <= kPatients; ++file)
-                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
+            bench::Seeder seed(*this);
+            seed.patients(kPatients);
             Statement appointment = db.prepare(QStringLiteral(
                 "INSERT INTO appointments(practice,file,day,start,finish,practitioner,room,branch_name,status) "
                 "VALUES(?,?,?,?,?,?,'Room 1',?,?)"));
             Statement encounter = db.prepare(
                 QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,branch_name,created_at) "
                                "VALUES(?,?,?,?,?,?)"));
-            Statement invoice = db.prepare(
-                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) VALUES(?,?,?,?,'')"));
-            Statement line = db.prepare(QStringLiteral(
-                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
             Statement receipt = db.prepare(
                 QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
                                "received_day,received_at,payer_name) VALUES(?,?,65000,?,'',?,?,?,'Patient')"));
@@ -73,9 +58,8 @@ struct DayEndData {
                                      n % 20 == 0 ? QStringLiteral("NoShow") : QStringLiteral("Completed")});
                     encounter.run({practice, file, day, practitioner, branch, at});
                     const Id encounterId = db.lastInsertRowId();
-                    invoice.run({practice, file, encounterId, -encounterId});
-                    const Id invoiceId = db.lastInsertRowId();
-                    line.run({invoiceId});
+                    const Id invoiceId = seed.invoice(file, encounterId, -encounterId, QString());
+                    seed.consultationLine(invoiceId);
                     receipt.run({practice, file, QString::fromLatin1(kMethods[n % 3]), QStringLiteral("r%1").arg(visit),
                                  day, at});
                     if (n % 4 == 0)

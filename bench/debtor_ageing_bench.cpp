@@ -1,11 +1,9 @@
 // The debtors ageing of a practice of ten busy years: 500,000 issued invoices, a tenth of them still owing and a
 // third with a scheme claim, beside one bare aggregate query over the same posting tables.
 #include "billing/billing_store.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
+#include "busy_practice.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 
 using namespace qb;
 
@@ -15,35 +13,15 @@ constexpr int kInvoices = 500000;
 constexpr int kPatients = 20000;
 const QString kDay = QStringLiteral("2026-03-02");
 
-struct AgeingData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct AgeingData : bench::BusyPractice {
     AgeingData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
-            for (int file = 1; file <= kPatients; ++file)
-                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
-            Statement encounter =
-                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
-                                          "VALUES(?,?,?,'Dr A Moyo','2020-01-01T08:00:00.000Z')"));
-            Statement invoice = db.prepare(
-                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,state,issued_at,issued_on,"
-                               "due_on) VALUES(?,?,?,?,'Draft',?,?,?)"));
-            Statement line = db.prepare(QStringLiteral(
-                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
+            bench::Seeder seed(*this);
+            seed.patients(kPatients);
             Statement receipt = db.prepare(
                 QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
                                "received_day,received_at,source) VALUES(?,?,?,'EFT','',?,?,?,?)"));
-            Statement allocation =
-                db.prepare(QStringLiteral("INSERT INTO receipt_allocations(receipt_id,invoice_id,amount_cents) "
-                                          "VALUES(?,?,?)"));
             Statement claim = db.prepare(
                 QStringLiteral("INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,"
                                "dependant_code,service_day,deadline,state,created_at) VALUES(?,?,?,?,'Acme Health',"
@@ -56,13 +34,10 @@ struct AgeingData {
                 const int file = 1 + n % kPatients;
                 const QString day = first.addDays(n * 3650 / kInvoices).toString(Qt::ISODate);
                 const QString at = day + QStringLiteral("T08:00:00.000Z");
-                encounter.run({practice, file, day});
-                const Id visit = db.lastInsertRowId();
-                invoice.run({practice, file, visit, n + 1, at, day,
-                             QDate::fromString(day, Qt::ISODate).addDays(30).toString(Qt::ISODate)});
-                const Id id = db.lastInsertRowId();
-                line.run({id});
-                const Id lineId = db.lastInsertRowId();
+                const Id visit = seed.encounter(file, day);
+                const Id id = seed.invoice(file, visit, n + 1, at, day,
+                                           QDate::fromString(day, Qt::ISODate).addDays(30).toString(Qt::ISODate));
+                const Id lineId = seed.consultationLine(id);
                 const bool scheme = n % 3 == 0;
                 if (scheme) {
                     claim.run({practice, file, id, visit, day, day, at});
@@ -72,7 +47,7 @@ struct AgeingData {
                 if (n % 10 != 0) {
                     receipt.run({practice, file, 65000, QStringLiteral("key-%1").arg(n), day, at,
                                  scheme ? QStringLiteral("Scheme") : QStringLiteral("Patient")});
-                    allocation.run({db.lastInsertRowId(), id, 65000});
+                    seed.allocate(db.lastInsertRowId(), id);
                 }
             }
             // Lines go only onto drafts.

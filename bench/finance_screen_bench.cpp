@@ -3,14 +3,12 @@
 // bare patient search and the bare ledger read.
 #include "billing/screens/finance_screen.h"
 #include "billing/statement_store.h"
+#include "busy_practice.h"
 #include "offscreen_application.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
 #include "ui/text_field.h"
 
 #include <benchmark/benchmark.h>
 #include <QComboBox>
-#include <QTemporaryDir>
 
 using namespace qb;
 
@@ -20,41 +18,22 @@ constexpr int kPatients = 100000;
 constexpr int kHistory = 1500;
 constexpr Id kFile = 99999;
 
-struct FinanceData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct FinanceData : bench::BusyPractice {
     FinanceData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(QStringLiteral(
-                "INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','0821234567')"));
-            for (int file = 1; file <= kPatients; ++file)
-                patient.run(
-                    {practice, file,
-                     file == kFile ? QStringLiteral("Thandi Mokoena") : QStringLiteral("Patient %1").arg(file)});
-            Statement encounter =
-                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
-                                          "VALUES(?,?,'2020-01-01','Dr A Moyo','2020-01-01T08:00:00.000Z')"));
-            Statement invoice = db.prepare(
-                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) VALUES(?,?,?,?,?)"));
-            Statement line = db.prepare(QStringLiteral(
-                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
-            Statement receipt = db.prepare(
-                QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
-                               "received_day,received_at) VALUES(?,?,65000,'Card','',?,?,?)"));
+            bench::Seeder seed(*this);
+            seed.patients(kPatients, QStringLiteral("0821234567"));
+            // The one file the search finds.
+            db.run(QStringLiteral("UPDATE patients SET name='Thandi Mokoena' WHERE practice=? AND file=?"),
+                   {practice, kFile});
             const QDate first(2016, 3, 2);
             for (int n = 0; n < kHistory; ++n) {
                 const QDate day = first.addDays(n * 3650 / kHistory);
                 const QString at = day.toString(Qt::ISODate) + QStringLiteral("T08:00:00.000Z");
-                encounter.run({practice, kFile});
-                invoice.run({practice, kFile, db.lastInsertRowId(), n + 1, at});
-                line.run({db.lastInsertRowId()});
-                receipt.run({practice, kFile, QStringLiteral("receipt-%1").arg(n), day.toString(Qt::ISODate), at});
+                seed.consultationLine(
+                    seed.invoice(kFile, seed.encounter(kFile, QStringLiteral("2020-01-01")), n + 1, at));
+                seed.cardReceipt(kFile, QStringLiteral("receipt-%1").arg(n), day.toString(Qt::ISODate), at);
             }
             db.run(QStringLiteral("UPDATE invoices SET state='Issued'"));
         });

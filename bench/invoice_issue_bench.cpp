@@ -2,11 +2,9 @@
 // codes in three editions and 5,000 tariffs, beside the bare reads and writes the issue stands on, run in one
 // transaction with statements prepared once. Prints the plans of the line-code lookups once.
 #include "billing/billing_store.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
+#include "busy_practice.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 #include <iostream>
 
 using namespace qb;
@@ -25,21 +23,12 @@ const QString kLineCodeLookup = QStringLiteral(
     "UNION ALL SELECT 1 FROM tariffs WHERE practice=?4 AND system=?1 AND code=?2 AND valid_from<=?3 AND "
     "(valid_to IS NULL OR valid_to>=?3) LIMIT 1");
 
-struct IssueData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct IssueData : bench::BusyPractice {
     IssueData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
-            for (int file = 1; file <= kPatients; ++file)
-                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
+            bench::Seeder seed(*this);
+            seed.patients(kPatients);
             db.run(QStringLiteral("INSERT INTO memberships(practice,file,scheme,plan,member_number,dependant_code,"
                                   "valid_from,verification_reference,verified_at) VALUES(?,1,'Acme Health','Core',"
                                   "'12345','00','2016-01-01','AUTH-1','2016-01-05T08:00:00.000Z')"),
@@ -47,8 +36,6 @@ struct IssueData {
             Statement encounter = db.prepare(QStringLiteral(
                 "INSERT INTO encounters(practice,file,service_day,practitioner,practitioner_registration,created_at) "
                 "VALUES(?,?,?,'Dr A Moyo','MP0012345','2020-01-01T08:00:00.000Z')"));
-            Statement invoice = db.prepare(
-                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) VALUES(?,?,?,?,'')"));
             Statement line = db.prepare(
                 QStringLiteral("INSERT INTO invoice_lines(invoice_id,description,units,unit_cents,system,code) "
                                "VALUES(?,'Consultation',1,65000,'RPL','0190')"));
@@ -57,8 +44,7 @@ struct IssueData {
                 const int file = 1 + n % kPatients;
                 encounter.run({practice, file, first.addDays(n % 3650).toString(Qt::ISODate)});
                 const Id visit = db.lastInsertRowId();
-                invoice.run({practice, file, visit, -visit});
-                line.run({db.lastInsertRowId()});
+                line.run({seed.invoice(file, visit, -visit, QString())});
             }
             db.run(QStringLiteral("UPDATE invoices SET state='Issued',number=id,issued_on='2020-01-01'"));
             db.run(QStringLiteral("UPDATE practice_finance_settings SET next_invoice_number=? WHERE practice=?"),

@@ -1,14 +1,12 @@
 // Drawing the patient file of a long-standing patient with 300 issued invoices, a balance read for each, in a
 // practice of ten busy years (100,000 invoices), beside one bare aggregate query of the same balances.
+#include "busy_practice.h"
 #include "clinical/screens/patient_file.h"
 #include "offscreen_application.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
 #include "support/test_clock.h"
 
 #include <benchmark/benchmark.h>
 #include <QDate>
-#include <QTemporaryDir>
 #include <chrono>
 
 using namespace qb;
@@ -21,48 +19,21 @@ constexpr int kFileInvoices = 300;
 // The patient whose file is drawn.
 constexpr Id kFile = 1;
 
-struct FileData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct FileData : bench::BusyPractice {
     FileData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
-            for (int file = 1; file <= kPatients; ++file)
-                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
-            Statement encounter =
-                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
-                                          "VALUES(?,?,?,'Dr A Moyo','2020-01-01T08:00:00.000Z')"));
-            Statement invoice =
-                db.prepare(QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,state,issued_at,"
-                                          "issued_on) VALUES(?,?,?,?,'Draft',?,?)"));
-            Statement line = db.prepare(QStringLiteral(
-                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
-            Statement receipt = db.prepare(
-                QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
-                               "received_day,received_at) VALUES(?,?,65000,'Card','',?,?,?)"));
-            Statement allocation = db.prepare(QStringLiteral(
-                "INSERT INTO receipt_allocations(receipt_id,invoice_id,amount_cents) VALUES(?,?,65000)"));
+            bench::Seeder seed(*this);
+            seed.patients(kPatients);
             const QDate first(2016, 3, 2);
             for (int n = 0; n < kInvoices; ++n) {
                 // The drawn file's visits come first; the rest spread over the other patients.
                 const int file = n < kFileInvoices ? int(kFile) : 2 + n % (kPatients - 1);
                 const QString day = first.addDays(n * 3650 / kInvoices).toString(Qt::ISODate);
                 const QString at = day + QStringLiteral("T08:00:00.000Z");
-                encounter.run({practice, file, day});
-                invoice.run({practice, file, db.lastInsertRowId(), n + 1, at, day});
-                const Id id = db.lastInsertRowId();
-                line.run({id});
-                if (n % 4 != 0) {
-                    receipt.run({practice, file, QStringLiteral("key-%1").arg(n), day, at});
-                    allocation.run({db.lastInsertRowId(), id});
-                }
+                const Id id = seed.invoice(file, seed.encounter(file, day), n + 1, at, day);
+                seed.consultationLine(id);
+                if (n % 4 != 0) seed.allocate(seed.cardReceipt(file, QStringLiteral("key-%1").arg(n), day, at), id);
             }
             // Lines go only onto drafts.
             db.run(QStringLiteral("UPDATE invoices SET state='Issued'"));

@@ -1,12 +1,10 @@
 // Staging an ERA file of 100,000 lines (20,000 payments of five lines) against 20,000 accepted claims, beside the
 // bare work it stands on: splitting the same text into rows and inserting the same rows with prepared statements
 // in one transaction. Reports rows per second and the ratio to the bare work.
+#include "busy_practice.h"
 #include "claims/local_remittance_workflow.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 
 using namespace qb;
 
@@ -17,16 +15,10 @@ constexpr int kPayments = 20000;
 constexpr int kLinesPerPayment = 5;
 constexpr int kRows = kPayments * kLinesPerPayment;
 
-struct StagingData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
+struct StagingData : bench::BusyPractice {
     int files = 0;
 
     StagingData() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
             db.run(QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,1,'P','1980-01-01','')"),

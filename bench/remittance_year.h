@@ -2,12 +2,10 @@
 // credits, 10,000 ERA advices of three lines each and 8,000 card-terminal batches, a third of them partly matched.
 #pragma once
 
+#include "busy_practice.h"
 #include "claims/local_remittance_workflow.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace qb::bench {
@@ -17,15 +15,8 @@ inline constexpr int kAdvices = 10000;
 inline constexpr int kLinesPerAdvice = 3;
 inline constexpr int kBatches = 8000;
 
-struct RemittanceYear {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct RemittanceYear : BusyPractice {
     RemittanceYear() {
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         LocalRemittanceWorkflow(*store).ensureLocalRemittanceSchema();
         Database& db = store->database;
         const QDate first(2026, 1, 1);

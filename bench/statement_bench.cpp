@@ -2,11 +2,9 @@
 // 200 claim adjustments, 50 refunds) among the 500,000 invoices of a busy practice, beside bare SELECTs of the six
 // sources the ledger unites.
 #include "billing/statement_store.h"
-#include "support/accounts_fixture.h"
-#include "support/store_fixture.h"
+#include "busy_practice.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 
 using namespace qb;
 
@@ -18,29 +16,12 @@ constexpr int kPatients = 20000;
 constexpr Id kFile = 7;
 constexpr int kOwnInvoices = 1500;
 
-struct StatementData {
-    QTemporaryDir folder;
-    std::unique_ptr<Store> store;
-    Id practice = 0;
-
+struct StatementData : bench::BusyPractice {
     StatementData() {
-        qputenv("LOCALAPPDATA", folder.path().toUtf8());
-        store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
-        store->setupFirstAdministrator(QStringLiteral("admin"), test::adminPassphrase());
-        practice = store->addPractice(QStringLiteral("Busy Practice"));
         Database& db = store->database;
         store->transaction([&] {
-            Statement patient = db.prepare(
-                QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,?,?,'1980-01-01','')"));
-            for (int file = 1; file <= kPatients; ++file)
-                patient.run({practice, file, QStringLiteral("Patient %1").arg(file)});
-            Statement encounter =
-                db.prepare(QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) "
-                                          "VALUES(?,?,'2020-01-01','Dr A Moyo','2020-01-01T08:00:00.000Z')"));
-            Statement invoice = db.prepare(
-                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at) VALUES(?,?,?,?,?)"));
-            Statement line = db.prepare(QStringLiteral(
-                "INSERT INTO invoice_lines(invoice_id,description,units,unit_cents) VALUES(?,'Consultation',1,65000)"));
+            bench::Seeder seed(*this);
+            seed.patients(kPatients);
             const QDate first(2016, 3, 2);
             std::vector<Id> own;
             for (int n = 0; n < kInvoices; ++n) {
@@ -49,10 +30,8 @@ struct StatementData {
                 const Id file = theirs ? kFile : 8 + n % (kPatients - 8);
                 const QString at =
                     first.addDays(n * 3650LL / kInvoices).toString(Qt::ISODate) + QStringLiteral("T08:00:00.000Z");
-                encounter.run({practice, file});
-                invoice.run({practice, file, db.lastInsertRowId(), n + 1, at});
-                const Id id = db.lastInsertRowId();
-                line.run({id});
+                const Id id = seed.invoice(file, seed.encounter(file, QStringLiteral("2020-01-01")), n + 1, at);
+                seed.consultationLine(id);
                 if (theirs) own.push_back(id);
             }
             db.run(QStringLiteral("UPDATE invoices SET state='Issued'"));
@@ -60,8 +39,6 @@ struct StatementData {
                 QStringLiteral("INSERT INTO receipts(practice,file,amount_cents,method,reference,operation_key,"
                                "received_day,received_at) SELECT practice,file,65000,'Card','',?,"
                                "substr(issued_at,1,10),issued_at FROM invoices WHERE id=?"));
-            Statement allocation = db.prepare(QStringLiteral(
-                "INSERT INTO receipt_allocations(receipt_id,invoice_id,amount_cents) VALUES(?,?,65000)"));
             Statement note = db.prepare(
                 QStringLiteral("INSERT INTO credit_notes(practice,file,invoice_id,number,reason,issued_at) "
                                "SELECT practice,file,id,?,'Overcharged',issued_at FROM invoices WHERE id=?"));
@@ -83,7 +60,7 @@ struct StatementData {
                 const Id id = own[static_cast<std::size_t>(n)];
                 receipt.run({QStringLiteral("receipt-%1").arg(n), id});
                 const Id paid = db.lastInsertRowId();
-                allocation.run({paid, id});
+                seed.allocate(paid, id);
                 if (n % 15 == 0) {
                     note.run({n + 1, id});
                     noteLine.run({db.lastInsertRowId(), id});
