@@ -12,6 +12,7 @@
 #include "clinical/screens/patient_picker.h"
 #include "store/errors.h"
 #include "ui/action_guard.h"
+#include "ui/choice_chip.h"
 #include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
@@ -87,8 +88,11 @@ Coverage::Coverage(Store& store, Id practice, QWidget* parent) : QWidget(parent)
         _fileActions.append(button);
         return button;
     };
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    // The file actions wrap onto a second row rather than clip their labels in a narrow window.
+    auto* actionRow = new QWidget;
+    actionRow->setObjectName(QStringLiteral("coverActions"));
+    auto* actions = new FlowLayout(8);
+    actionRow->setLayout(actions);
     actions->addWidget(fileAction(QStringLiteral("Add cover"), QStringLiteral("addCover"), [this](Id file, auto r) {
         (new AddCoverDialog(*this, _store, _practice, file, r))->open();
     }));
@@ -113,8 +117,7 @@ Coverage::Coverage(Store& store, Id practice, QWidget* parent) : QWidget(parent)
     actions->addWidget(
         fileAction(QStringLiteral("Link family member"), QStringLiteral("linkFamily"),
                    [this](Id file, auto r) { (new LinkFamilyDialog(*this, _store, _practice, file, r))->open(); }));
-    actions->addStretch();
-    page->addLayout(actions);
+    page->addWidget(actionRow);
 
     _picker = new PatientPicker(store, practice, QStringLiteral("Search patient files"), QStringLiteral("Patient"));
     connect(_picker, &PatientPicker::searched, this, &Coverage::_redraw);
