@@ -171,12 +171,7 @@ QWidget* Workspace::_rail() {
         button->setIconSize(QSize(t.size.railIcon, t.size.railIcon));
         _railButtons->addButton(button, static_cast<int>(entry.section));
         const Section section = entry.section;
-        connect(button, &QPushButton::clicked, this, [this, section] {
-            // Data recovery opens its dialogs over the current section and changes nothing else.
-            if (section != Section::recovery) return select(section, _practice);
-            _redraw();
-            DataRecovery::run(*this, _store, backupsFolder(_store), _statusSink(), _signedOut);
-        });
+        connect(button, &QPushButton::clicked, this, [this, section] { select(section, _practice); });
         groupLayout->addWidget(button);
     }
     groupLayout->addStretch();
@@ -403,6 +398,12 @@ void Workspace::_redraw() {
 }
 
 void Workspace::select(Section section, std::optional<Id> practice) {
+    // Data recovery is never the current section: its dialogs open over the current one, which stays as it is.
+    if (section == Section::recovery) {
+        _redraw();
+        DataRecovery::run(*this, _store, backupsFolder(_store), _statusSink(), _signedOut);
+        return;
+    }
     _section = section;
     _practice = practice;
     _file.reset();

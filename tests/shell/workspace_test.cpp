@@ -294,9 +294,15 @@ TEST_F(WorkspaceTest, AdministrationReachesSetupAccountsAndDataRecovery) {
     users->click();
     EXPECT_TRUE(screen.dialog(QStringLiteral("LocalUsersDialog"))->isVisible());
 
+    screen.dialog(QStringLiteral("LocalUsersDialog"))->reject();
     screen.click(QStringLiteral("rail-Data recovery"));
-    ScreenDriver::settle();
-    EXPECT_NE(w.findChild<QDialog*>(), nullptr);
+    EXPECT_TRUE(screen.dialog(QStringLiteral("CreateBackupDialog"))->isVisible());
+    screen.dialog(QStringLiteral("CreateBackupDialog"))->reject();
+    // Selected in code as well, recovery opens its dialogs over the section, which stays current.
+    w.select(Section::recovery, practice);
+    EXPECT_TRUE(screen.dialog(QStringLiteral("CreateBackupDialog"))->isVisible());
+    EXPECT_EQ(w.section(), Section::setup);
+    EXPECT_NE(w.findChild<PracticeSetup*>(), nullptr);
 }
 
 }  // namespace
