@@ -77,9 +77,10 @@ std::unordered_map<Id, std::int64_t> creditedByInvoice(Database& db, const QStri
 Rows claimLinesAsAt(Database& db, const QString& claimFilter, const Params& params) {
     return db.rows(
         QStringLiteral(R"(SELECT l.*, r.decision AS response_decision, r.approved_cents AS as_at_approved_cents,
-       COALESCE(r.decision, l.decision) AS as_at_decision, a.patient_due_cents AS as_at_patient_due_cents
+       COALESCE(r.decision, l.decision) AS as_at_decision, a.patient_due_cents AS as_at_patient_due_cents,
+       v.reversed_at IS NOT NULL AND (r.recorded_at IS NULL OR r.recorded_at<=v.reversed_at) AS scheme_share_reversed
 FROM claim_lines l
-LEFT JOIN (SELECT x.claim_line_id, s.claim_id, x.decision, x.approved_cents,
+LEFT JOIN (SELECT x.claim_line_id, s.claim_id, x.decision, x.approved_cents, x.recorded_at,
                   ROW_NUMBER() OVER (PARTITION BY x.claim_line_id, s.claim_id
                                      ORDER BY x.recorded_at DESC, x.id DESC) AS latest
            FROM claim_submission_responses x JOIN claim_submissions s ON s.id=x.submission_id
@@ -89,6 +90,9 @@ LEFT JOIN (SELECT y.claim_line_id, y.patient_due_cents,
                   ROW_NUMBER() OVER (PARTITION BY y.claim_line_id ORDER BY y.recorded_at DESC, y.id DESC) AS latest
            FROM claim_line_assessments y JOIN claim_lines z ON z.id=y.claim_line_id
            WHERE z.claim_id %1 AND substr(y.recorded_at,1,10)<=?2) a ON a.claim_line_id=l.id AND a.latest=1
+LEFT JOIN (SELECT claim_id, MAX(confirmed_at) AS reversed_at FROM claim_reversals
+           WHERE claim_id %1 AND status='Confirmed' AND substr(confirmed_at,1,10)<=?2 GROUP BY claim_id) v
+  ON v.claim_id=l.claim_id
 WHERE l.claim_id %1 ORDER BY l.id)")
             .arg(claimFilter),
         params);
@@ -98,12 +102,15 @@ std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines) {
     std::unordered_map<Id, ClaimShares> shares;
     for (const Row& line : lines) {
         ClaimShares& share = shares[line.integer(QStringLiteral("claim_id"))];
-        // Without a response the scheme is expected to pay the charge; a rejection expects nothing of it.
+        // Without a response the scheme is expected to pay the charge; a rejection expects nothing of it, and
+        // neither does a confirmed reversal until a later answer decides the line again.
         const Value& decision = line.value(QStringLiteral("response_decision"));
-        if (decision.isNull())
-            share.fromScheme = checkedSum(share.fromScheme, line.integer(QStringLiteral("charged_cents")));
-        else if (decision.text() == QLatin1String("Approved"))
-            share.fromScheme = checkedSum(share.fromScheme, line.integer(QStringLiteral("as_at_approved_cents")));
+        const std::int64_t fromScheme = line.integer(QStringLiteral("scheme_share_reversed")) != 0 ? 0
+                                        : decision.isNull() ? line.integer(QStringLiteral("charged_cents"))
+                                        : decision.text() == QLatin1String("Approved")
+                                            ? line.integer(QStringLiteral("as_at_approved_cents"))
+                                            : 0;
+        share.fromScheme = checkedSum(share.fromScheme, fromScheme);
         share.patientDue = checkedSum(share.patientDue, line.integer(QStringLiteral("as_at_patient_due_cents")));
     }
     return shares;

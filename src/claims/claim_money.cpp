@@ -53,7 +53,10 @@ ClaimReceivableSummary ClaimMoney::claimReceivableSummary(Id claim) {
     const bool firstAnswerAwaited =
         (state == QLatin1String("Submitted") || state == QLatin1String("Unknown")) &&
         !db.one(QStringLiteral("SELECT 1 FROM claim_submissions WHERE claim_id=? AND state='Resolved'"), {claim});
-    const std::int64_t expected = firstAnswerAwaited ? s.chargedCents : approved;
+    // A confirmed reversal withdraws what the scheme approved, as the balance split counts it.
+    const std::int64_t expected = state == QLatin1String("Reversed") ? 0
+                                  : firstAnswerAwaited               ? s.chargedCents
+                                                                     : approved;
     s.memberFollowupCents = member;
     s.schemePendingCents = bounded(expected - remitted - member);
     s.patientDueCents = bounded(assessed - patientPaid);

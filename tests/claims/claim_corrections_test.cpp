@@ -1,3 +1,5 @@
+#include "billing/billing_store.h"
+#include "claims/claim_money.h"
 #include "claims/corrections_fixture.h"
 
 #include <functional>
@@ -230,6 +232,41 @@ TEST_F(ClaimCorrectionsTest, AConfirmationOpensARecoveryCaseForWhatWasRemitted) 
     EXPECT_EQ(opened.text("state"), "Open");
     EXPECT_EQ(opened.text("created_at"),
               store->database.scalar("SELECT confirmed_at FROM claim_reversals WHERE id=?", {reversal}).text());
+}
+
+TEST_F(ClaimCorrectionsTest, AConfirmedReversalEndsTheSchemesShareFromItsDayEverywhere) {
+    // R 80.00 approved on the first line, the second rejected; nothing paid.
+    const Id claim = partlyApprovedClaim();
+    const Id invoice = store->database.scalar("SELECT invoice_id FROM claims WHERE id=?", {claim}).integer();
+    const Id reversal = request(claim);
+    clock.advanceDays(1);
+    corrections().confirmClaimReversal(reversal, true, "REV-9", "Scheme letter");
+    BillingStore billing(*store);
+    // Scheme, patient and review as the split, the ageing row and the claim card show them.
+    const auto split = [&](const QString& day) {
+        const InvoiceResponsibility r = billing.invoiceResponsibilityAsAt(invoice, day);
+        return std::vector<std::int64_t>{r.schemeCents, r.patientCents, r.reviewCents};
+    };
+    const auto aged = [&](const QString& day) {
+        const AgeingRow row = *billing.invoiceAgingRow(practice, invoice, day);
+        return std::vector<std::int64_t>{row.schemeBalanceCents, row.patientBalanceCents, row.reviewBalanceCents};
+    };
+    const auto card = [&] {
+        const ClaimReceivableSummary s = ClaimMoney(*store).claimReceivableSummary(claim);
+        return std::vector<std::int64_t>{s.schemePendingCents, s.patientDueCents, s.underReviewCents};
+    };
+    using Split = std::vector<std::int64_t>;
+    EXPECT_EQ(split("2026-03-02"), (Split{8000, 0, 12000}));
+    EXPECT_EQ(aged("2026-03-02"), (Split{8000, 0, 12000}));
+    EXPECT_EQ(split("2026-03-03"), (Split{0, 0, 20000}));
+    EXPECT_EQ(aged("2026-03-03"), (Split{0, 0, 20000}));
+    EXPECT_EQ(card(), (Split{0, 0, 20000}));
+
+    // An assessment then decides the rejected line's part.
+    ClaimMoney(*store).assessClaimLineResponsibility(lines(claim)[1].integer("id"), 10000, 0, "Scheme letter");
+    EXPECT_EQ(split("2026-03-03"), (Split{0, 10000, 10000}));
+    EXPECT_EQ(aged("2026-03-03"), (Split{0, 10000, 10000}));
+    EXPECT_EQ(card(), (Split{0, 10000, 10000}));
 }
 
 TEST_F(ClaimCorrectionsTest, APendingReversalHoldsBackTheCorrectedResubmission) {
