@@ -1,5 +1,6 @@
 #include "claims/remittance_fixture.h"
 #include "store/schema/schema_steps.h"
+#include "support/schema_fixture.h"
 
 namespace qb::test {
 namespace {
@@ -67,6 +68,7 @@ TEST_F(RemittanceSchemaTest, FirstCallCreatesTablesIndexesAndGuardsAndLetsReceip
                                    "'ix_fk_remittance_advice_lines_claim_line_id','ix_fk_receipts_practice_file',"
                                    "'ix_day_end_receipts')")),
               3);
+    EXPECT_EQ(test::foreignKeysWithoutLookupIndex(store->database), QStringList());
     EXPECT_EQ(store->database.rows(QStringLiteral("PRAGMA foreign_key_check")).size(), 0u);
     EXPECT_EQ(foreignKeysOn(), 1);
     for (const char* change : {"UPDATE receipts SET amount_cents=1", "DELETE FROM receipts"})

@@ -336,7 +336,7 @@ TEST_F(OlderDatabaseTest, AnUnreadableIssueTimeStopsTheOpenAndLeavesTheInvoicesA
                     .contains(QLatin1String("NEW.state<>'Issued'")));
 }
 
-TEST_F(OlderDatabaseTest, AMigratedDatabaseIsLeftAsItIsByTheNextOpen) {
+TEST_F(OlderDatabaseTest, AMigratedDatabaseHasItsLookupIndexesAndIsLeftAsItIsByTheNextOpen) {
     auto schemaRows = [this] {
         std::map<QString, QString> objects;
         for (const Row& row : rows(QStringLiteral("SELECT type,name,sql FROM sqlite_master")))
@@ -351,6 +351,7 @@ TEST_F(OlderDatabaseTest, AMigratedDatabaseIsLeftAsItIsByTheNextOpen) {
         prepare(kPracticeAndPatient + older);
         open();
         const auto migrated = schemaRows();
+        EXPECT_EQ(test::foreignKeysWithoutLookupIndex(store->database), QStringList());
         open();
         EXPECT_EQ(schemaRows(), migrated);
         EXPECT_EQ(sqlite3_total_changes(store->database.handle()), 0);

@@ -1,4 +1,5 @@
 #include "store/key_vault.h"
+#include "support/schema_fixture.h"
 #include "support/store_fixture.h"
 
 #include <sqlite3.h>
@@ -34,7 +35,7 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
         {"tables", "SELECT COUNT(*) FROM sqlite_master WHERE type='table'", 90},
         {"guards", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'", 84},
         {"lookup indexes",
-         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix\\_fk\\_%' ESCAPE '\\'", 80},
+         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix\\_fk\\_%' ESCAPE '\\'", 89},
         {"named indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\' AND name IN "
@@ -90,8 +91,8 @@ TEST_F(SchemaOpenTest, PracticeDiaryAndClinicalTablesGetTheirLookupIndexes) {
         {"practices", {}},
         {"branches", {}},
         {"branch_hours", {}},
-        {"rooms", {}},
-        {"practitioners", {}},
+        {"rooms", {"practice_branch_id"}},
+        {"practitioners", {"practice_branch_id"}},
         {"practitioner_registrations", {"practice_practitioner_id"}},
         {"user_accounts", {}},
         {"user_practices", {"practice_id"}},
@@ -123,8 +124,9 @@ TEST_F(SchemaOpenTest, PracticeDiaryAndClinicalTablesGetTheirLookupIndexes) {
         {"clinical_records", {"encounter_id"}},
         {"document_versions", {}},
         {"unmatched_results", {"practice"}},
-        {"disclosure_authorities", {"verified_by"}},
-        {"access_requests", {"authority_id", "practice_requester_file", "requested_by", "reviewed_by"}},
+        {"disclosure_authorities", {"practice_representative_file", "verified_by"}},
+        {"access_requests",
+         {"authority_id", "practice_dependant_file", "practice_requester_file", "requested_by", "reviewed_by"}},
         {"prescriptions", {"encounter_id", "practice_file", "prescribed_by"}},
         {"prescription_print_events", {"prescription_id"}},
         {"prescription_lifecycle_events", {"prescription_id", "replacement_id"}},
@@ -145,6 +147,18 @@ TEST_F(SchemaOpenTest, PracticeDiaryAndClinicalTablesGetTheirLookupIndexes) {
         }
         EXPECT_EQ(found, columnLists) << table.toStdString();
     }
+}
+
+TEST_F(SchemaOpenTest, EveryForeignKeyHasAnIndexLeadingWithItsColumns) {
+    EXPECT_EQ(test::foreignKeysWithoutLookupIndex(store->database), QStringList());
+
+    // A file left by a program that counted an index leading with the key's first column as enough.
+    const QStringList added{"ix_fk_invoices_practice_file", "ix_fk_credit_notes_practice_file",
+                            "ix_fk_claim_reversals_claim_id", "ix_fk_rooms_practice_branch_id"};
+    for (const QString& index : added) store->database.exec(QStringLiteral("DROP INDEX ") + index);
+    ASSERT_EQ(test::foreignKeysWithoutLookupIndex(store->database).size(), added.size());
+    reopen();
+    EXPECT_EQ(test::foreignKeysWithoutLookupIndex(store->database), QStringList());
 }
 
 TEST_F(SchemaOpenTest, SecondOpenLeavesEverySchemaRowIdentical) {
@@ -208,6 +222,29 @@ TEST_F(SchemaOpenTest, ATableMadeElsewhereGetsItsLookupIndexAtTheNextOpen) {
     ASSERT_EQ(indexes.size(), 2u);
     EXPECT_EQ(indexes[0].text(QStringLiteral("name")), QStringLiteral("ix_fk_side_notes_invoice_id"));
     EXPECT_EQ(indexes[1].text(QStringLiteral("name")), QStringLiteral("ix_fk_side_notes_practice"));
+}
+
+TEST_F(SchemaOpenTest, AKeyIsCoveredOnlyByAWholeIndexLeadingWithAllItsColumns) {
+    store->database.exec(QStringLiteral(
+        "CREATE TABLE side_links(id INTEGER PRIMARY KEY, practice INTEGER NOT NULL, file INTEGER NOT NULL, "
+        "invoice_id INTEGER REFERENCES invoices(id), encounter_id INTEGER REFERENCES encounters(id), "
+        "claim_id INTEGER REFERENCES claims(id), note TEXT, FOREIGN KEY(practice,file) REFERENCES "
+        "patients(practice,file));"
+        "CREATE INDEX side_links_by_note ON side_links(practice,note,file);"
+        "CREATE INDEX side_links_open ON side_links(invoice_id) WHERE note IS NULL;"
+        "CREATE INDEX side_links_by_lower_note ON side_links(lower(note),encounter_id);"
+        "CREATE INDEX side_links_by_claim ON side_links(claim_id,note);"));
+    reopen();
+    QStringList made;
+    for (const Row& index :
+         store->database.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name='side_links' AND name LIKE "
+                                             "'ix\\_fk\\_%' ESCAPE '\\' ORDER BY name")))
+        made << index.text(QStringLiteral("name"));
+    // A wider index leading with the key serves it; one that only starts with part of it, covers only
+    // some rows or starts with an expression does not.
+    EXPECT_EQ(made, QStringList({"ix_fk_side_links_encounter_id", "ix_fk_side_links_invoice_id",
+                                 "ix_fk_side_links_practice_file"}));
+    EXPECT_EQ(test::foreignKeysWithoutLookupIndex(store->database), QStringList());
 }
 
 TEST_F(SchemaOpenTest, ReceiptsRebuiltForSchemeReceiptsGetTheirLookupIndexBackAndNothingElse) {

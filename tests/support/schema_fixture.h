@@ -11,6 +11,10 @@ namespace qb::test {
 // A keyed connection to a database file, without the open sequence.
 Database openKeyedDatabase(const QString& path);
 
+// Every foreign key, as "table(column,...)", whose lookup by all its columns the planner cannot
+// answer with an index search on all of them.
+QStringList foreignKeysWithoutLookupIndex(Database& db);
+
 // A database file shaped with plain SQL the way an older program left it, then opened as a Store.
 class OlderDatabaseTest : public ::testing::Test {
 protected:

@@ -30,7 +30,7 @@ void createTables(Database& db, std::initializer_list<std::string_view> tables,
 void createGuard(Database& db, std::string_view guard);
 void dropGuard(Database& db, std::string_view guard);
 void createIndex(Database& db, std::string_view index);
-// One ix_fk_ index per foreign key whose first column no index or primary key leads with.
+// One ix_fk_ index per foreign key whose columns no index or primary key leads with.
 void ensureLookupIndexes(Database& db);
 
 // Sets the day column of the chosen rows to the local calendar day of their instant column.
