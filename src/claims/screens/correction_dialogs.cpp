@@ -43,27 +43,32 @@ PrepareCorrectionDialog::PrepareCorrectionDialog(Claims& screen, Id claim, const
         _codes.push_back(addField(QStringLiteral("Rejected line %1 · SYSTEM:CODE").arg(lineCodeText(line)),
                                   QStringLiteral("correctedCode"), lineCodeText(line)));
     _reason = addField(QStringLiteral("Correction reason"), QStringLiteral("correctionReason"));
+    // Open until the version is saved: a refusal shows here and on the status line, and what was typed stays.
     finish(QStringLiteral("Save version"), [this, &screen, claim, rejected] {
-        QStringList typed;
-        for (const TextField* field : _codes) typed << field->text();
-        const QString reason = _reason->text();
-        accept();
-        reportOutcome(screen, [&] {
-            std::map<Id, LineCode> codes;
-            for (std::size_t i = 0; i < rejected.size(); ++i) {
-                const auto code = typedLineCode(typed[static_cast<int>(i)]);
-                if (!code) throw UserError(QStringLiteral("Enter SYSTEM:CODE for each rejected line."));
-                codes[rejected[i].integer(QStringLiteral("id"))] = *code;
-            }
-            const Id version = ClaimCorrections(screen.store()).createClaimCorrection(claim, codes, reason);
-            const auto number =
-                screen.store()
-                    .database
-                    .scalar(QStringLiteral("SELECT version FROM claim_correction_versions WHERE id=?"), {version})
-                    .integer();
-            return QStringLiteral("Correction v%1 prepared. Original and approved line snapshots remain preserved.")
-                .arg(number);
-        });
+        runAction(
+            [&] {
+                std::map<Id, LineCode> codes;
+                for (std::size_t i = 0; i < rejected.size(); ++i) {
+                    const auto code = typedLineCode(_codes[i]->text());
+                    if (!code) throw UserError(QStringLiteral("Enter SYSTEM:CODE for each rejected line."));
+                    codes[rejected[i].integer(QStringLiteral("id"))] = *code;
+                }
+                const Id version =
+                    ClaimCorrections(screen.store()).createClaimCorrection(claim, codes, _reason->text());
+                const auto number =
+                    screen.store()
+                        .database
+                        .scalar(QStringLiteral("SELECT version FROM claim_correction_versions WHERE id=?"), {version})
+                        .integer();
+                accept();
+                screen.report(
+                    QStringLiteral("Correction v%1 prepared. Original and approved line snapshots remain preserved.")
+                        .arg(number));
+            },
+            [this, &screen](const QString& failure) {
+                showMessage(failure);
+                screen.report(failure);
+            });
     });
 }
 

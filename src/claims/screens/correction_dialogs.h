@@ -13,10 +13,11 @@ namespace qb {
 class Claims;
 class TextField;
 
-// The dialogs the claim card opens after a payer's answer. Each closes as soon as it is confirmed and reports the
-// outcome in the claims screen's status line.
+// The dialogs the claim card opens after a payer's answer. Each reports the outcome in the claims screen's status
+// line; the reversal and recovery dialogs close as soon as they are confirmed.
 
-// "Prepare corrected claim version": a corrected SYSTEM:CODE for each rejected line and the reason.
+// "Prepare corrected claim version": a corrected SYSTEM:CODE for each rejected line and the reason. It stays open
+// until the version is saved, keeping what was typed through a refusal.
 class PrepareCorrectionDialog : public ClaimDialog {
     Q_OBJECT
 public:

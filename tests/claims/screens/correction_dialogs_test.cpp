@@ -57,10 +57,27 @@ TEST_F(CorrectionDialogsTest, AVersionIsPreparedForTheRejectedLines) {
     driver.click(QStringLiteral("cancel"), dialog);
     EXPECT_EQ(rowsIn("claim_correction_versions"), 0);
 
-    prepareCorrection(QStringLiteral("TARIFF:0190:1"));
-    EXPECT_EQ(status(), "Enter SYSTEM:CODE for each rejected line.");
+    // A refusal keeps the dialog open with what was typed, and shows there and on the status line.
+    dialog = openFromCard(QStringLiteral("prepareCorrection"), QStringLiteral("prepareCorrectionDialog"));
+    driver.type(QStringLiteral("correctionReason"), QStringLiteral("Recoded"), dialog);
+    for (const auto& [typed, refusal] :
+         std::vector<std::pair<QString, QString>>{{"TARIFF:0190:1", "Enter SYSTEM:CODE for each rejected line."},
+                                                  {"TARIFF:9999",
+                                                   "Corrected code TARIFF:9999 is invalid for the "
+                                                   "service date."}}) {
+        driver.type(QStringLiteral("correctedCode"), typed, dialog);
+        driver.click(QStringLiteral("confirm"), dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(driver.label(QStringLiteral("dialogMessage"), dialog), refusal);
+        EXPECT_EQ(status(), refusal);
+        EXPECT_EQ(driver.text(QStringLiteral("correctedCode"), dialog), typed);
+        EXPECT_EQ(driver.text(QStringLiteral("correctionReason"), dialog), QStringLiteral("Recoded"));
+    }
     EXPECT_EQ(rowsIn("claim_correction_versions"), 0);
-    prepareCorrection(QStringLiteral(" TARIFF : 0190 "));
+    driver.type(QStringLiteral("correctedCode"), QStringLiteral(" TARIFF : 0190 "), dialog);
+    driver.click(QStringLiteral("confirm"), dialog);
+    ScreenDriver::settle();
+    EXPECT_FALSE(driver.has(QStringLiteral("prepareCorrectionDialog")));
     EXPECT_EQ(status(), "Correction v1 prepared. Original and approved line snapshots remain preserved.");
     EXPECT_EQ(driver.label(QStringLiteral("correctionTitle"), card()), "Correction v1 · Recoded");
     driver.click(QStringLiteral("correctionToggle"), card());
