@@ -6,7 +6,6 @@
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claims.h"
 #include "covered_patients.h"
-#include "offscreen_application.h"
 #include "support/test_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -80,7 +79,6 @@ ClaimsData& data() {
 }
 
 void rebuild(benchmark::State& state, bool expanded) {
-    bench::offscreenApplication();
     auto& d = data();
     test::TestClock clock{QStringLiteral("2026-01-05T07:00:00Z")};
     Claims screen(*d.store, d.practice);
@@ -181,7 +179,6 @@ Id richClaim(ClaimsData& d) {
 }
 
 void BM_CardBuild(benchmark::State& state) {
-    bench::offscreenApplication();
     auto& d = data();
     const Id claim = richClaim(d);
     test::TestClock clock{QStringLiteral("2026-01-05T07:00:00Z")};

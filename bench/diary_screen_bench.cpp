@@ -2,7 +2,6 @@
 // 1280×720 window, beside the bare read of the same rows.
 #include "busy_diary.h"
 #include "clinical/screens/diary.h"
-#include "offscreen_application.h"
 #include "support/test_clock.h"
 
 #include <QPushButton>
@@ -19,7 +18,6 @@ const QString kBusySunday = QStringLiteral("2024-06-09");
 // Builds the diary on the busy Monday, in the day or the week view, and paints it once; the counters give the
 // bare read of the same days and the drawing as a multiple of it.
 void drawDiary(benchmark::State& state, bool week) {
-    bench::offscreenApplication();
     auto& b = busy();
     test::TestClock clock{QStringLiteral("2024-06-03T06:00:00Z")};
     const auto start = std::chrono::steady_clock::now();

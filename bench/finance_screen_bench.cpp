@@ -4,7 +4,6 @@
 #include "billing/screens/finance_screen.h"
 #include "billing/statement_store.h"
 #include "busy_practice.h"
-#include "offscreen_application.h"
 #include "ui/text_field.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +46,6 @@ FinanceData& data() {
 }
 
 void BM_SearchKeystroke(benchmark::State& state) {
-    bench::offscreenApplication();
     auto& d = data();
     Finance finance(*d.store, d.practice, [] {});
     finance.resize(1280, 800);

@@ -2,7 +2,6 @@
 // practice of ten busy years (100,000 invoices), beside one bare aggregate query of the same balances.
 #include "busy_practice.h"
 #include "clinical/screens/patient_file.h"
-#include "offscreen_application.h"
 #include "support/test_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -61,7 +60,6 @@ double bareBalances(FileData& d, int repeats) {
 }
 
 void BM_DrawPatientFile(benchmark::State& state) {
-    bench::offscreenApplication();
     auto& d = data();
     test::TestClock clock{QStringLiteral("2026-03-02T07:00:00Z")};
     const auto start = std::chrono::steady_clock::now();

@@ -2,13 +2,13 @@
 // list, in a 1280×720 workspace, beside the bare search that keystroke runs. Time is the keystroke's; the counters
 // give the bare search's time and the keystroke's ratio to it.
 #include "busy_register.h"
-#include "offscreen_application.h"
 #include "shell/list_pane.h"
 #include "shell/workspace.h"
 #include "ui/text_field.h"
 #include "update/update_controller.h"
 
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <QKeyEvent>
 #include <chrono>
 
@@ -25,7 +25,6 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 
 // Types the last character of the text after the rest of it, and redraws the register.
 void typeLastKey(benchmark::State& state, const char* typed) {
-    offscreenApplication();
     BusyRegister& r = busyRegister();
     UpdateController updates(r.folder.filePath(QStringLiteral("Backups")), std::nullopt);
     Workspace workspace(

@@ -2,25 +2,12 @@
 // once, beside the bare worklist reads it stands on.
 #include "claims/screens/remittance_reconciliation.h"
 #include "remittance_year.h"
-#include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 
 using namespace qb;
 
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "remittance_screen_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    static const bool themed = (applyTheme(instance), true);
-    (void)themed;
-    return instance;
-}
 
 bench::RemittanceYear& year() {
     static bench::RemittanceYear instance;
@@ -28,7 +15,6 @@ bench::RemittanceYear& year() {
 }
 
 void BM_BuildReconciliationScreen(benchmark::State& state) {
-    application();
     auto& y = year();
     for (auto _ : state) {
         RemittanceReconciliation screen(*y.store, y.practice);

@@ -5,7 +5,6 @@
 #include "store/key_vault.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -16,15 +15,6 @@ namespace {
 constexpr int kPatients = 100000;
 constexpr int kAuditEvents = 500000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "startup_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 struct BusyInstallation {
     QTemporaryDir base;
     QTemporaryDir protection;
@@ -33,7 +23,6 @@ struct BusyInstallation {
 
     BusyInstallation() {
         qputenv("QUILLBROOK_PROTECTION_DIR", protection.path().toUtf8());
-        application();
         StartupOutcome first = openPracticeData(base.path());
         Store& store = *first.session.store;
         databasePath = first.databasePath;
