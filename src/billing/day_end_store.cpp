@@ -404,8 +404,9 @@ void DayEndStore::closeCashup(Id practice, const QString& day, const CashupClose
     _store.transaction([&] {
         _store.requirePermission(permission::finance, practice);
         const QString explanation = close.explanation.trimmed();
+        // Card and EFT counts are the terminal's and the bank's net, which refunds can take below zero.
         const bool countsValid = std::all_of(close.counted.begin(), close.counted.end(), [](const auto& entry) {
-            return cashupMethods().contains(entry.first) && entry.second >= 0;
+            return cashupMethods().contains(entry.first) && (entry.second >= 0 || entry.first != QLatin1String("Cash"));
         });
         if (!validDate(day) || !countsValid || close.cashWithdrawalsCents < 0 || close.openingFloatCents < 0 ||
             !lengthWithin(explanation, 0, 1000))

@@ -281,6 +281,23 @@ TEST_F(Cashup, RefusesAVarianceWithoutExplanationAndBadTotalsStoringNothing) {
     EXPECT_EQ(count(QStringLiteral("SELECT length(explanation) FROM cashups WHERE method='Card'")), 1000);
 }
 
+TEST_F(Cashup, RefundsAboveTheTakingsCloseAtNegativeCardAndEftCounts) {
+    refund(receipt(QStringLiteral("Card"), 45000, QStringLiteral("2026-02-20")), 45000, utcNow(), kToday);
+    refund(receipt(QStringLiteral("EFT"), 2500, QStringLiteral("2026-02-20")), 2500, utcNow(), kToday);
+    const CashupAmounts expected = dayEnd().cashupExpected(practice, kToday);
+    EXPECT_EQ(expected, (CashupAmounts{{"Card", -15000}, {"Cash", 65000}, {"EFT", -2500}}));
+    // Cash is notes in a drawer and is never counted below zero.
+    EXPECT_EQ(refusal([&] {
+                  close({{"Cash", -1}, {"Card", -15000}, {"EFT", -2500}}, QStringLiteral("Short"));
+              }),
+              "Check cash-up totals and variance explanation.");
+    EXPECT_EQ(cashups(), 0);
+
+    close(expected);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM cashups WHERE variance_cents=0 AND explanation=''")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT counted_cents FROM cashups WHERE method='EFT'")), -2500);
+}
+
 TEST_F(Cashup, AFloatThatBringsExpectedCashToSixtyFourBitCentsIsStored) {
     close({{"Cash", kMostCents}, {"Card", 30000}}, {}, 0, kMostCents - 65000);
     EXPECT_EQ(count(QStringLiteral("SELECT expected_cents FROM cashups WHERE method='Cash'")), kMostCents);
