@@ -67,8 +67,7 @@ struct ClaimData : bench::BusyPractice {
         });
         db.exec(QStringLiteral("ANALYZE"));
         printPlan("catalogue", kCatalogueLookup, {"RPL", "00001", kDay});
-        printPlan("authorisation", authorisationRoomSql(AuthorisationMatch::exact),
-                  {practice, 1, membership, "RPL", "00001", kDay, "MP1"});
+        printPlan("authorisation", authorisationRoomSql(), {practice, 1, membership, "RPL", "00001", kDay, "MP1"});
     }
 
     void printPlan(const char* name, const QString& sql, const Params& params) {
@@ -129,7 +128,7 @@ struct BareLookups {
           catalogue(db.prepare(kCatalogueLookup)),
           rule(db.prepare(QStringLiteral("SELECT * FROM claim_payer_rules WHERE practice=? AND system='RPL' AND "
                                          "code=? ORDER BY valid_from DESC LIMIT 1"))),
-          room(db.prepare(QStringLiteral("SELECT 1 FROM (") + authorisationRoomSql(AuthorisationMatch::exact) +
+          room(db.prepare(QStringLiteral("SELECT 1 FROM (") + authorisationRoomSql() +
                           QStringLiteral(") WHERE room_units>=1 LIMIT 1"))) {}
 
     void run(ClaimData& d, Id id) {
@@ -164,7 +163,7 @@ void BM_BareCreationWork(benchmark::State& state) {
     Statement line = db.prepare(
         QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents) "
                        "VALUES(?,?,'RPL',?,'Service',65000)"));
-    Statement candidates = db.prepare(authorisationRoomSql(AuthorisationMatch::exact));
+    Statement candidates = db.prepare(authorisationRoomSql());
     Statement reserve = db.prepare(
         QStringLiteral("INSERT INTO authorisation_reservations(authorisation_id,claim_line_id,units,amount_cents) "
                        "VALUES(?,?,1,65000)"));

@@ -14,11 +14,9 @@ std::optional<Row> issuedInvoice(Database& db, std::int64_t invoice);
 // Whether the claim has a reversal request the scheme has not answered yet; while it has, the claim is not resubmitted.
 bool hasPendingReversal(Database& db, std::int64_t claim);
 
-// Validation matches an authorisation's code and registration A-Z folded and trimmed; creation exactly as stored.
-enum class AuthorisationMatch { folded, exact };
-
-// Active authorisations in force on the day with their unreserved room_units and room_cents, by id. Parameters:
-// ?1 practice, ?2 file, ?3 membership, ?4 system, ?5 code, ?6 day, ?7 the invoice's practitioner registration.
-QString authorisationRoomSql(AuthorisationMatch match);
+// Active authorisations in force on the day with their unreserved room_units and room_cents, by id; the code
+// system and code match A-Z folded, in validation and creation alike. Parameters: ?1 practice, ?2 file,
+// ?3 membership, ?4 system, ?5 code, ?6 day, ?7 the invoice's practitioner registration.
+QString authorisationRoomSql();
 
 }  // namespace qb

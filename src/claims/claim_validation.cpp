@@ -66,9 +66,8 @@ std::vector<ClaimDataIssue> ClaimsStore::validateClaim(Id invoice, const std::ve
     Statement referral =
         db.prepare(QStringLiteral("SELECT 1 FROM clinical_records WHERE practice=? AND file=? AND "
                                   "kind='Referral' AND status<>'Cancelled' AND occurred_on<=? LIMIT 1"));
-    Statement authorisation =
-        db.prepare(QStringLiteral("SELECT 1 FROM (") + authorisationRoomSql(AuthorisationMatch::folded) +
-                   QStringLiteral(") WHERE room_units>=?8 AND room_cents>=?9 LIMIT 1"));
+    Statement authorisation = db.prepare(QStringLiteral("SELECT 1 FROM (") + authorisationRoomSql() +
+                                         QStringLiteral(") WHERE room_units>=?8 AND room_cents>=?9 LIMIT 1"));
     const auto exists = [](Statement& statement, const Params& params) {
         return !statement.bind(params).all().empty();
     };

@@ -69,7 +69,7 @@ Id ClaimsStore::createClaim(Id invoice, const std::vector<LineCode>& codes) {
         Statement insertLine = db.prepare(
             QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents) "
                            "VALUES(?,?,?,?,?,?)"));
-        Statement candidates = db.prepare(authorisationRoomSql(AuthorisationMatch::exact));
+        Statement candidates = db.prepare(authorisationRoomSql());
         Statement reserve = db.prepare(
             QStringLiteral("INSERT INTO authorisation_reservations(authorisation_id,claim_line_id,units,amount_cents) "
                            "VALUES(?,?,?,?)"));

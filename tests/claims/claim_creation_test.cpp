@@ -121,18 +121,27 @@ TEST_F(ClaimCreationTest, EarlierLinesOfTheClaimCountAgainstTheRoom) {
     EXPECT_EQ(written(), before);
 }
 
-TEST_F(ClaimCreationTest, AnAuthorisationOfAnotherCaseOrProviderReservesNothing) {
-    addCatalogueCode(QStringLiteral("TARIFF"), QStringLiteral("0190a"));
-    auto lower = approval();
-    lower.code = QStringLiteral("0190A");
-    coverage().recordServiceAuthorisation(practice, file, lower);
+TEST_F(ClaimCreationTest, AnAuthorisationIsReservedWhateverItsLetterCaseButNotForAnotherProvider) {
     auto elsewhere = approval();
     elsewhere.providerRegistration = QStringLiteral("MP9999");
     coverage().recordServiceAuthorisation(practice, file, elsewhere);
-    claims().createClaim(addInvoice({{1, 100}, {1, 100}}),
-                         {{QStringLiteral("TARIFF"), QStringLiteral("0190a")}, tariff()});
-    EXPECT_EQ(rowsIn("claim_lines"), 2);
-    EXPECT_EQ(rowsIn("authorisation_reservations"), 0);
+    auto folded = approval();
+    folded.system = QStringLiteral("tariff");
+    folded.approvedUnits = 1;
+    const Id authorisation = coverage().recordServiceAuthorisation(practice, file, folded);
+    addRule(false, true);
+    claims().createClaim(addInvoice({{1, 100}}), {tariff()});
+    const Row reserved = *store->database.one("SELECT * FROM authorisation_reservations");
+    EXPECT_EQ(reserved.integer("authorisation_id"), authorisation);
+    EXPECT_EQ(rowsIn("authorisation_reservations"), 1);
+
+    // Its one unit is spent, so the payer rule no longer passes a second claim of the code.
+    const auto before = written();
+    EXPECT_EQ(refusal([&] {
+                  claims().createClaim(addInvoice({{1, 100}}), {tariff()});
+              }),
+              "authorisation line 1: Payer requires a valid, matching service authorisation for TARIFF:0190.");
+    EXPECT_EQ(written(), before);
 }
 
 }  // namespace
