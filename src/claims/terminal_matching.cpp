@@ -18,11 +18,14 @@ std::optional<Row> rowWithId(const Rows& rows, Id id) {
 
 void LocalRemittanceWorkflow::matchTerminalBatchToDeposit(Id practice, Id batchId, Id bankTransaction,
                                                           std::int64_t amountCents, const QString& evidenceText) {
-    // Outside the transaction, so that a pending receipts rebuild can run first.
-    ensureLocalRemittanceSchema();
+    // The gate before the schema step, in a transaction of its own so that a refusal writes nothing, not even its
+    // "denied" event; the schema step stays outside, so that a pending receipts rebuild can run first.
     _store.transaction([&] {
         _store.requirePermission(permission::finance, practice);
         _store.requirePermission(permission::claims, practice);
+    });
+    ensureLocalRemittanceSchema();
+    _store.transaction([&] {
         Database& db = _store.database;
         const QString evidence = evidenceText.trimmed();
         const std::optional<Row> batch = db.one(

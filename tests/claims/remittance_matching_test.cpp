@@ -266,6 +266,30 @@ TEST_F(RemittanceMatchingTest, ARefusedTerminalMatchLeavesNoDeniedEvent) {
     EXPECT_EQ(rowCount("audit_events"), events);
 }
 
+TEST_F(RemittanceMatchingTest, ARefusedTerminalMatchCreatesNoRemittanceTables) {
+    const auto lazyTables = [&] {
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN('remittance_files',"
+                           "'remittance_transactions','card_terminal_batches','terminal_deposit_matches')"));
+    };
+    ASSERT_EQ(lazyTables(), 0);
+    const Id elsewhere = addPracticeRow(*store, QStringLiteral("Elsewhere"));
+    // Refused, with no table made and no event left.
+    const auto refuse = [&](Id inPractice) {
+        const auto events = rowCount("audit_events");
+        const QString sentence =
+            refusal([&] { workflow().matchTerminalBatchToDeposit(inPractice, 1, 1, 500, "Deposit slip"); });
+        EXPECT_EQ(lazyTables(), 0);
+        EXPECT_EQ(rowCount("audit_events"), events);
+        return sentence;
+    };
+    EXPECT_NE(refuse(elsewhere), kAccepted) << "another practice";
+    signInAs(QStringLiteral("alice"), testPassphrase());
+    EXPECT_EQ(refuse(practice), "Your local account does not have access to this action.") << "Reception";
+    store->signOut();
+    EXPECT_NE(refuse(practice), kAccepted) << "signed out";
+}
+
 TEST_F(RemittanceMatchingTest, TerminalMatchingRebuildsReceiptsFirstWhenThatIsPending) {
     workflow().ensureLocalRemittanceSchema();
     Database& db = store->database;
