@@ -1,6 +1,7 @@
 // Invoice drafts of a visit, their checks before issue, issue under the practice's numbering, and the readers.
 #include "billing/billing_store.h"
 #include "clinical/clinical_store.h"
+#include "store/memberships.h"
 #include "store/money_text.h"
 #include "store/permissions.h"
 
@@ -59,12 +60,10 @@ void addCodeRefusal(QStringList& sentences, ClinicalStore& clinical, const QStri
 
 // The scheme rules apply only while a membership covers the service day; the latest one decides.
 void addSchemeSentences(QStringList& sentences, Database& db, const Row& invoice, const QString& day) {
-    const auto membership =
-        db.one(QStringLiteral("SELECT * FROM memberships WHERE practice=?1 AND file=?2 AND "
-                              "valid_from<=?3 AND (valid_to IS NULL OR valid_to>=?3) "
-                              "ORDER BY valid_from DESC LIMIT 1"),
-               {invoice.value(QStringLiteral("practice")), invoice.value(QStringLiteral("file")), day});
-    if (!membership) return;
+    const auto covering = coveringMembership(db, invoice.integer(QStringLiteral("practice")),
+                                             invoice.integer(QStringLiteral("file")), day);
+    if (!covering) return;
+    const auto membership = db.one(QStringLiteral("SELECT * FROM memberships WHERE id=?"), {*covering});
     const auto blank = [&](const char* column) { return membership->text(QLatin1String(column)).trimmed().isEmpty(); };
     if (blank("member_number")) sentences << QStringLiteral("Scheme membership number is required.");
     if (blank("scheme")) sentences << QStringLiteral("Scheme name is required.");

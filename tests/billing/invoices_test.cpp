@@ -264,6 +264,18 @@ TEST_F(Invoices, TheSchemeRulesAskForACompleteVerifiedMembershipAndARegisteredPr
     EXPECT_EQ(billing().validateInvoiceForIssue(999), QStringList({"Invoice was not found."}));
 }
 
+TEST_F(Invoices, OfTwoMembershipsStartingTheSameDayTheLaterRecordedIsTheOneChecked) {
+    const Id invoice = billing().saveDraftInvoice(visit, consultation());
+    const QString add = QStringLiteral(
+        "INSERT INTO memberships(practice,file,scheme,plan,member_number,dependant_code,valid_from,"
+        "verification_reference,verification_source,verified_at) VALUES(?,?,'Acme Health','Gold',?,'01','2026-01-01',"
+        "'REF-1','Portal','2026-01-01')");
+    store->database.run(add, {practice, file, QStringLiteral(" ")});
+    EXPECT_EQ(billing().validateInvoiceForIssue(invoice), QStringList({"Scheme membership number is required."}));
+    store->database.run(add, {practice, file, QStringLiteral("00123")});
+    EXPECT_EQ(billing().validateInvoiceForIssue(invoice), QStringList());
+}
+
 TEST_F(Invoices, APrivateInvoiceRefusedAtIssueKeepsItsDraftAndLeavesTheQueue) {
     signNote(visit);
     EXPECT_EQ(billing().billingQueue(practice).size(), 1u);
