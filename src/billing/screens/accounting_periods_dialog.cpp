@@ -97,10 +97,14 @@ void AccountingPeriodsDialog::redrawLocks() {
     }
     runAction(
         [&] {
-            for (const Row& lock : BillingStore(_store).accountingPeriodLocks(_practice))
-                _locks->addWidget(listEntry(QStringLiteral("closedMonth"), lock.text(QStringLiteral("period")),
-                                            lock.text(QStringLiteral("closed_by")) + QStringLiteral(" · ") +
-                                                lock.text(QStringLiteral("evidence"))));
+            for (const Row& lock : BillingStore(_store).accountingPeriodLocks(_practice)) {
+                QWidget* entry = listEntry(QStringLiteral("closedMonth"), lock.text(QStringLiteral("period")),
+                                           lock.text(QStringLiteral("closed_by")) + QStringLiteral(" · ") +
+                                               lock.text(QStringLiteral("evidence")));
+                _locks->addWidget(entry);
+                // Shown now, not at the next turn of the event loop, so that the height below counts it.
+                entry->show();
+            }
         },
         [&](const QString& text) { showError(text); });
     // As tall as the list at the dialog's width, up to a third of the window.

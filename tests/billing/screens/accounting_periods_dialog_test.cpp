@@ -79,6 +79,9 @@ TEST_F(AccountingPeriodsScreen, ClosingAMonthListsItReportsItAndStaysOpenWithThe
     EXPECT_EQ(screen.label(QStringLiteral("dialogError")), QString());
     EXPECT_EQ(status.messages, QStringList({"Accounting period closed."}));
     EXPECT_EQ(listed(), QStringList({"1999-12 / admin · Bank statement reconciled"}));
+    // In sight at once, whole, not only among the dialog's widgets.
+    auto* entry = dialog->findChild<QWidget*>(QStringLiteral("closedMonth"));
+    EXPECT_EQ(entry->visibleRegion().boundingRect(), entry->rect());
     EXPECT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(screen.text(QStringLiteral("month")), QStringLiteral("1999-12"));
 
