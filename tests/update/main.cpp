@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    // Qt's network thread is detached: a manager's destructor returns once the thread's event loop is over, and
+    // the thread then frees its OpenSSL state (random generators, error queue) as it exits. OpenSSL's exit
+    // handler would delete that thread-local storage under a thread still exiting, so that state would never be
+    // freed; OpenSSL is left to the end of the process instead, before anything else starts it.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     // The updater's network steps run on the event loop.
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
