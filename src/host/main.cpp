@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(argument.toUtf8());
     std::vector<const char*> pointers;
     for (const QByteArray& argument : arguments) pointers.push_back(argument.constData());
-    if (appMain(&window, static_cast<int>(pointers.size()), pointers.data()) != 0) return 1;
+    const int built = appMain(&window, static_cast<int>(pointers.size()), pointers.data());
+    if (built == 2) return 0;  // the program was started again in this one's place
+    if (built != 0) return 1;
 
     showAfterFirstFrame(window);
     closeWhenShownIfAsked(window);

@@ -30,6 +30,8 @@ QWidget* firstScreen(StartupOutcome outcome) {
             return new KeyRecovery(outcome.databasePath, outcome.keyPath);
         case FirstScreen::AlreadyOpen:
             return new FailureScreen(FailureScreen::Reason::AlreadyOpen);
+        case FirstScreen::StartedAgain:
+            return nullptr;
         case FirstScreen::Failure:
             break;
     }
@@ -38,7 +40,7 @@ QWidget* firstScreen(StartupOutcome outcome) {
 
 }  // namespace
 
-void appMain(QWidget& window, const QString& dataFolderBase) {
+bool appMain(QWidget& window, const QString& dataFolderBase) {
     // Every screen of the program speaks en-US, whatever the system's own locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QLayout* layout = window.layout();
@@ -46,7 +48,10 @@ void appMain(QWidget& window, const QString& dataFolderBase) {
         layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    layout->addWidget(firstScreen(openPracticeData(dataFolderBase)));
+    QWidget* screen = firstScreen(openPracticeData(dataFolderBase));
+    if (!screen) return false;
+    layout->addWidget(screen);
+    return true;
 }
 
 }  // namespace qb

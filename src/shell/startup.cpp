@@ -5,6 +5,7 @@
 #include "store/key_vault.h"
 #include "store/platform_services.h"
 #include "update/app_updater.h"
+#include "update/program_replacement.h"
 #include "update/update_exception.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ std::unique_ptr<UpdateController> _updates(const QString& dataFolder, const QStr
                                               std::move(updater));
 }
 
-StartupOutcome openPracticeData(const QString& dataFolderBase) {
+StartupOutcome openPracticeData(const QString& dataFolderBase, const QString& programFile) {
     StartupOutcome outcome;
     std::unique_ptr<QLockFile> lock;
     try {
@@ -84,6 +85,15 @@ StartupOutcome openPracticeData(const QString& dataFolderBase) {
         if (!lock->tryLock(0)) {
             outcome.screen =
                 lock->error() == QLockFile::LockFailedError ? FirstScreen::AlreadyOpen : FirstScreen::Failure;
+            return outcome;
+        }
+        // This process may have loaded program files of both releases: once they are the old ones again, the old
+        // program starts in its place, with the data folder free for it.
+        if (runsAsHostProgram(programFile) &&
+            undoInterruptedInstall(QFileInfo(programFile).absolutePath(), folder.filePath(QStringLiteral("Updates")))) {
+            lock.reset();
+            AppUpdater::_launchDetached(programFile);
+            outcome.screen = FirstScreen::StartedAgain;
             return outcome;
         }
         outcome.databasePath = folder.filePath(QStringLiteral("practice.sqlite3"));
@@ -107,7 +117,7 @@ StartupOutcome openPracticeData(const QString& dataFolderBase) {
         Database database = KeyVault::openEncrypted(outcome.databasePath, *key);
         outcome.session.store = std::make_unique<Store>(std::move(database), *key);
         outcome.session.devices = std::make_unique<DeviceMemory>(devicePath);
-        outcome.session.updates = _updates(folder.path());
+        outcome.session.updates = _updates(folder.path(), programFile);
         outcome.screen = FirstScreen::Desktop;
         outcome.folderLock = std::move(lock);
     } catch (const WrongKey&) {

@@ -18,8 +18,9 @@ struct Session {
     std::unique_ptr<UpdateController> updates;
 };
 
-// AlreadyOpen: another program holds the data folder; nothing in it was touched.
-enum class FirstScreen { Desktop, KeyRecovery, Failure, AlreadyOpen };
+// AlreadyOpen: another program holds the data folder; nothing in it was touched. StartedAgain: an update cut
+// short was undone and the program file now in place was started instead; this process shows nothing.
+enum class FirstScreen { Desktop, KeyRecovery, Failure, AlreadyOpen, StartedAgain };
 
 struct StartupOutcome {
     FirstScreen screen = FirstScreen::Failure;
@@ -31,8 +32,10 @@ struct StartupOutcome {
     std::unique_ptr<QLockFile> folderLock;
 };
 
-// The start-up road up to the choice of the first screen: data folder, key, open and migrate, devices, updates.
-StartupOutcome openPracticeData(const QString& dataFolderBase);
+// The start-up road up to the choice of the first screen: data folder, an update cut short, key, open and
+// migrate, devices, updates.
+StartupOutcome openPracticeData(const QString& dataFolderBase,
+                                const QString& programFile = QCoreApplication::applicationFilePath());
 
 // True when the file exists, is not empty and is not a plain SQLite database.
 bool encryptedDataPresent(const QString& databasePath);

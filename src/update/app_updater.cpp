@@ -6,6 +6,8 @@
 #include "store/platform_services.h"
 #include "update/archive_digest.h"
 #include "update/feed_manifest.h"
+#include "update/install_records.h"
+#include "update/program_replacement.h"
 #include "update/update_exception.h"
 #include "update/update_package.h"
 #include "update/update_signature.h"
@@ -13,8 +15,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QProcess>
 
 namespace qb {
@@ -72,99 +72,12 @@ void requireDownloaded(const Outcome<int>& status) {
     if (code != 200) throw UpdateException(QStringLiteral("Update download failed (%1).").arg(code));
 }
 
-// Copies the staged files over the program folder one per call, in a fixed order. A replaced file moves to
-// "<name>.old" by rename, which a running program survives; when any step fails, the added files are deleted
-// and the replaced ones put back before the failure is raised.
-class Replacement {
-public:
-    Replacement(const QString& staging, QString programFolder) : _staging(staging), _program(std::move(programFolder)) {
-        QDirIterator files(staging, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (files.hasNext()) _files.append(_staging.relativeFilePath(files.next()));
-        _files.sort();
-    }
-
-    // True once every file is in place.
-    bool copyNext() {
-        if (_next < _files.size()) {
-            try {
-                copy(_files[_next++]);
-            } catch (...) {
-                rollBack();
-                throw UpdateException(
-                    QStringLiteral("The update could not replace the program files. Nothing was changed."));
-            }
-        }
-        return _next == _files.size();
-    }
-
-private:
-    void copy(const QString& relative) {
-        const QString staged = _staging.filePath(relative);
-        const QString target = _program.filePath(relative);
-        const auto fail = [&target] {
-            return FileSystemError(QStringLiteral("A program file could not be replaced."), target);
-        };
-        if (!QDir().mkpath(QFileInfo(target).path())) throw fail();
-        const QFileInfo existing(target);
-        if (existing.exists() || existing.isSymLink()) {
-            const QString old = target + QLatin1String(".old");
-            if ((QFileInfo::exists(old) && !QFile::remove(old)) || !QFile::rename(target, old)) throw fail();
-            _replaced.append(target);
-        } else {
-            _added.append(target);
-        }
-        // The copy keeps the staged permission bits, so the program stays executable.
-        if (!QFile::copy(staged, target) || !QFile::setPermissions(target, QFile::permissions(staged))) throw fail();
-    }
-
-    // Each file's failure is passed over so the others are still put back.
-    void rollBack() {
-        for (const QString& added : _added) QFile::remove(added);
-        for (const QString& replaced : _replaced) {
-            QFile::remove(replaced);
-            QFile::rename(replaced + QLatin1String(".old"), replaced);
-        }
-    }
-
-    QDir _staging;
-    QDir _program;
-    QStringList _files;
-    qsizetype _next = 0;
-    QStringList _added;
-    QStringList _replaced;
-};
-
 void deleteOldCopies(const QString& programFolder) {
     QDirIterator files(programFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         if (path.endsWith(QLatin1String(".old"))) QFile::remove(path);
     }
-}
-
-// The install record as an object, or nothing when it cannot be read as one.
-std::optional<QJsonObject> readRecord(QFile& record) {
-    if (!record.open(QIODevice::ReadOnly)) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(record.readAll(), &error);
-    record.close();
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return document.object();
-}
-
-// The record's notes, or nothing when one of them breaks a rule.
-std::optional<std::vector<ReleaseNote>> readNotes(const QJsonValue& notes) {
-    if (!notes.isArray()) return std::nullopt;
-    std::vector<ReleaseNote> result;
-    for (const QJsonValue& note : notes.toArray()) {
-        if (!note.isObject()) return std::nullopt;
-        try {
-            result.push_back(ReleaseNote::fromJson(note.toObject()));
-        } catch (const UserError&) {
-            return std::nullopt;
-        }
-    }
-    return result;
 }
 
 }  // namespace
@@ -313,16 +226,20 @@ void AppUpdater::install(const QString& archive, const UpdateInfo& info, Complet
             std::make_exception_ptr(FileSystemError(QStringLiteral("The staging folder could not be made."), staging)));
     unpackUpdate(*_work, archive, staging, [=, this](std::exception_ptr failure) {
         if (failure) return done(failure);
-        auto replacement = std::make_shared<std::optional<Replacement>>();
+        auto replacement = std::make_shared<std::optional<ProgramReplacement>>();
         SteppedWork::start(*_work,
                            {[=, this] {
-                                if (!QFileInfo(QDir(staging).filePath(platform::hostProgramFileName())).isFile())
+                                const QString program = platform::hostProgramFileName();
+                                const QFileInfo staged(QDir(staging).filePath(program));
+                                if (staged.isSymLink() || !staged.isFile())
                                     throw UpdateException(QStringLiteral("The update package is incomplete."));
+                                makeStagedProgramsRunnable(staging, installFolder, program);
                                 _requireWritable();
-                                replacement->emplace(staging, installFolder);
+                                replacement->emplace(staging, installFolder,
+                                                     QDir(updatesFolder).filePath(installUnderWayName()));
                                 return true;
                             },
-                            [replacement] { return (*replacement)->copyNext(); },
+                            [replacement] { return (*replacement)->next(); },
                             [=, this] {
                                 writeFileAtomically(QDir(updatesFolder).filePath(QStringLiteral("installed.json")),
                                                     installRecordJson(currentVersion, info.version, info.notes));
@@ -351,14 +268,24 @@ void AppUpdater::_launchDetached(const QString& programFile) {
 
 std::optional<std::vector<ReleaseNote>> AppUpdater::cleanUpAfterUpdate(const QString& programFolder,
                                                                        const QString& updatesFolder) {
-    deleteOldCopies(programFolder);
-    QFile record(QDir(updatesFolder).filePath(QStringLiteral("installed.json")));
+    const QDir updates(updatesFolder);
+    const QString underWay = updates.filePath(installUnderWayName());
+    const QString path = updates.filePath(QStringLiteral("installed.json"));
+    static_cast<void>(failureOf([&] {
+        removeStaleTemporaries(underWay);
+        removeStaleTemporaries(path);
+    }));
+    // While an install that was cut short is not undone, its ".old" copies are the only way back.
+    if (!QFileInfo::exists(underWay) && !QFileInfo(underWay).isSymLink()) deleteOldCopies(programFolder);
+    QFile record(path);
     if (!record.exists()) return std::nullopt;
-    const std::optional<QJsonObject> object = readRecord(record);
-    if (object && object->value(QStringLiteral("to")).toString() != programVersion()) return std::nullopt;
+    std::optional<InstalledRecord> read;
+    if (record.open(QIODevice::ReadOnly)) read = readInstalledRecord(record.readAll());
+    record.close();
+    if (read && read->to != programVersion()) return std::nullopt;
     // Consumed even when unreadable, which would otherwise block every later start the same way.
     record.remove();
-    return object ? readNotes(object->value(QStringLiteral("notes"))) : std::nullopt;
+    return read ? read->notes : std::nullopt;
 }
 
 }  // namespace qb

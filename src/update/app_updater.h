@@ -59,13 +59,15 @@ public:
     // else fetched anew; asynchronous. Fails with UpdateException or, unchanged, any other failure.
     void download(const UpdateInfo& info, DownloadProgress progress, Done<QString> done);
 
-    // Unpacks the archive, replaces the program files in place (each replaced one kept as "<name>.old", all put
-    // back when a copy fails), records the install for the next start and starts the new program;
+    // Unpacks the archive, replaces the program files in place (each new copy written beside its target first,
+    // each replaced file kept as "<name>.old", all put back when a step fails, and an install record in the
+    // Updates folder while files change), records the install for the next start and starts the new program;
     // asynchronous. Fails with UpdateException or, unchanged, any other failure.
     void install(const QString& archive, const UpdateInfo& info, Completion done);
 
-    // Deletes the ".old" copies an install left under the program folder and consumes the install record of the
-    // Updates folder: the notes of the release just installed, or nothing. Never raises.
+    // Deletes the ".old" copies an install left under the program folder (unless an install that was cut short
+    // still needs them) and consumes the install record of the Updates folder: the notes of the release just
+    // installed, or nothing. Never raises.
     static std::optional<std::vector<ReleaseNote>> cleanUpAfterUpdate(const QString& programFolder,
                                                                       const QString& updatesFolder);
 

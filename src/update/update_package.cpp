@@ -40,15 +40,6 @@ QStringList lines(const QByteArray& output) {
     return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// An entry name that unpacks below the staging folder. The tool writes control characters of a name with a
-// backslash escape, so a name always fits on one line.
-bool staysInside(const QString& name) {
-    static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:"));
-    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || driveLetter.match(name).hasMatch())
-        return false;
-    return !name.split(QLatin1Char('/')).contains(QLatin1String(".."));
-}
-
 // The verbose listing starts each entry with its type: "-" for a file, "d" for a folder.
 bool isFileOrFolder(const QString& verboseLine) {
     return verboseLine.startsWith(QLatin1Char('-')) || verboseLine.startsWith(QLatin1Char('d'));
@@ -66,6 +57,13 @@ void requireOnlyFilesAndFolders(const QString& staging) {
 }
 
 }  // namespace
+
+bool staysInside(const QString& name) {
+    static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:"));
+    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || driveLetter.match(name).hasMatch())
+        return false;
+    return !name.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
 
 void requireSafeEntries(const QByteArray& names, const QByteArray& verboseListing) {
     const QStringList entries = lines(names);

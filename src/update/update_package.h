@@ -19,4 +19,9 @@ void unpackUpdate(QObject& owner, const QString& archive, const QString& staging
 // lines start with each entry's type. Raises UpdateException "The update package could not be opened.".
 void requireSafeEntries(const QByteArray& names, const QByteArray& verboseListing);
 
+// Whether a relative path names something below its folder: not absolute, no drive letter, no backslash and no
+// ".." segment. The archive tool writes control characters of an entry name with a backslash escape, so a
+// listed name always fits on one line.
+bool staysInside(const QString& name);
+
 }  // namespace qb

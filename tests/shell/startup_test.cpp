@@ -193,6 +193,21 @@ std::map<QString, QByteArray> snapshot(const QString& folder) {
     return files;
 }
 
+TEST_F(Startup, AnUpdateCutShortIsUndoneAndTheOldProgramStartsInstead) {
+    const QString program = base.filePath(QStringLiteral("program/quillbrook"));
+    write(program, "#!/bin/sh\nexit 0\n# new\n");
+    write(program + ".old", "#!/bin/sh\nexit 0\n# old\n");
+    ASSERT_TRUE(QFile::setPermissions(program + ".old", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    write(folder() + "/Updates/install-under-way.json", R"({"replaced":["quillbrook"],"added":[],"folders":[]})");
+
+    EXPECT_EQ(openPracticeData(base.path(), program).screen, FirstScreen::StartedAgain);
+    EXPECT_EQ(read(program), "#!/bin/sh\nexit 0\n# old\n");
+    EXPECT_FALSE(QFile::exists(program + ".old"));
+    EXPECT_FALSE(QFile::exists(folder() + "/Updates/install-under-way.json"));
+    // The data folder was left free for the program started in this one's place.
+    EXPECT_EQ(openPracticeData(base.path(), program).screen, FirstScreen::Desktop);
+}
+
 TEST_F(Startup, ASecondStartWhileTheDataIsOpenSaysSoAndTouchesNothing) {
     const StartupOutcome first = openPracticeData(base.path());
     ASSERT_EQ(first.screen, FirstScreen::Desktop);

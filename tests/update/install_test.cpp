@@ -101,13 +101,88 @@ TEST_F(Install, ReplacesTheProgramFilesKeepsOldCopiesAndStartsTheNewProgram) {
     EXPECT_EQ(launched, QStringList{program("quillbrook")});
 }
 
-TEST_F(Install, APackageWithoutTheProgramAtItsTopIsIncomplete) {
+TEST_F(Install, APackageWithoutTheProgramFileAtItsTopIsIncomplete) {
     put(source("bin/quillbrook"), "new program", true);
-    pack({"bin"});
+    put(source("folder/quillbrook/inside"), "a folder under the program's name");
     const auto before = programFolder();
-    EXPECT_EQ(install(), "The update package is incomplete.");
-    EXPECT_EQ(programFolder(), before);
+    // The program file in a subfolder, and a folder under the program file's name.
+    for (const QStringList& options : {QStringList{}, QStringList{"-C", source("folder")}}) {
+        QFile::remove(archive());
+        pack({options.isEmpty() ? "bin" : "quillbrook"}, options);
+        EXPECT_EQ(install(), "The update package is incomplete.") << options.join(' ').toStdString();
+        EXPECT_EQ(programFolder(), before);
+    }
     EXPECT_TRUE(launched.isEmpty());
+}
+
+// A stored ZIP as Windows tools write it: made on MS-DOS, no Unix permission bits in any entry.
+QByteArray windowsZip(const std::map<QByteArray, QByteArray>& entries) {
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<quint8>(byte);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    QByteArray zip;
+    QByteArray directory;
+    const auto number = [](QByteArray& out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    for (const auto& [name, data] : entries) {
+        const auto offset = static_cast<quint32>(zip.size());
+        const quint32 crc = crc32(data);
+        const auto size = static_cast<quint32>(data.size());
+        const auto header = [&](QByteArray& out, bool central) {
+            number(out, central ? 0x02014b50 : 0x04034b50, 4);
+            if (central) number(out, 20, 2);  // made by: MS-DOS, version 2.0
+            for (const quint32 field : {20u, 0u, 0u, 0u, 0x21u})
+                number(out, field, 2);  // needed, flags, stored, time, date
+            number(out, crc, 4);
+            number(out, size, 4);
+            number(out, size, 4);
+            number(out, static_cast<quint32>(name.size()), 2);
+            number(out, 0, 2);
+            if (central) {
+                for (int field = 0; field < 3; ++field) number(out, 0, 2);  // comment, disk, internal attributes
+                number(out, 0, 4);                                          // external attributes: none
+                number(out, offset, 4);
+            }
+            out += name;
+        };
+        header(zip, false);
+        zip += data;
+        header(directory, true);
+    }
+    const auto directoryOffset = static_cast<quint32>(zip.size());
+    zip += directory;
+    number(zip, 0x06054b50, 4);
+    number(zip, 0, 4);
+    number(zip, static_cast<quint32>(entries.size()), 2);
+    number(zip, static_cast<quint32>(entries.size()), 2);
+    number(zip, static_cast<quint32>(directory.size()), 4);
+    number(zip, directoryOffset, 4);
+    number(zip, 0, 2);
+    return zip;
+}
+
+TEST_F(Install, AnArchiveMadeOnWindowsHandsTheLauncherARunnableProgram) {
+    put(program("tools/helper"), "old helper", true);
+    put(archive(),
+        windowsZip({{"quillbrook", "new program"}, {"tools/helper", "new helper"}, {"data/libapp.so", "new library"}}));
+    bool runnable = false;
+    AppUpdater windowsMade{"https://updates.example.org/updates/", program(), updates(),
+                           test::testOptions(test::FeedKey().publicKey(),
+                                             [&](const QString& file) { runnable = QFileInfo(file).isExecutable(); })};
+    EXPECT_EQ(test::failureText(
+                  test::awaitCompletion([&](const Completion& done) { windowsMade.install(archive(), info, done); })),
+              "(succeeded)");
+
+    EXPECT_TRUE(runnable);
+    EXPECT_EQ(contents(program("quillbrook")), "new program");
+    EXPECT_TRUE(QFileInfo(program("tools/helper")).isExecutable());
+    EXPECT_FALSE(QFileInfo(program("data/libapp.so")).isExecutable());
 }
 
 TEST_F(Install, AnArchiveThatCouldWriteOutsideItsFolderIsRefusedWhole) {
