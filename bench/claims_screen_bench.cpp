@@ -1,7 +1,7 @@
 // One rebuild of the claims screen over ten years of a busy practice: 20,000 claims (two lines each, a quarter
 // returned for correction once) and 2,000 issued invoices without a claim, with the invoices needing claim data
-// collapsed and expanded (one validation each); and the card of one claim with 20 submission attempts, 40 scheme
-// events and 50 lines; each beside the bare SQL of the same reads.
+// collapsed and expanded (one validation for each invoice of the shown page); and the card of one claim with 20
+// submission attempts, 40 scheme events and 50 lines; each beside the bare SQL of the same reads.
 #include "busy_practice.h"
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claims.h"
@@ -88,33 +88,41 @@ void rebuild(benchmark::State& state, bool expanded) {
     for (auto _ : state) all->click();
 }
 
-// The screen's reads as bare statements: claims, returned claims, deadlines and unclaimed invoices; expanded, each
-// unclaimed invoice's lines and cover too.
+// The screen's reads as bare statements: the queue's counts and its first page, the deadlines counted, the
+// unclaimed invoices counted and their first page; expanded, that page's invoices' lines and cover too.
 void bareReads(benchmark::State& state, bool expanded) {
     auto& d = data();
     Database& db = d.store->database;
-    Statement claims = db.prepare(QStringLiteral(
+    const char* const queue =
         "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c JOIN "
         "patients p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON i.id=c.invoice_id WHERE "
-        "c.practice=? ORDER BY c.created_at DESC, c.id DESC"));
-    Statement returned = db.prepare(
-        QStringLiteral("SELECT DISTINCT t.claim_id FROM claim_timeline_events t JOIN claims c ON c.id=t.claim_id WHERE "
-                       "c.practice=? AND t.kind='ReturnedForCorrection'"));
-    Statement due = db.prepare(QStringLiteral(
-        "SELECT c.*, p.name FROM claims c JOIN patients p ON p.practice=c.practice AND p.file=c.file WHERE "
-        "c.practice=? AND c.state IN ('Ready','Unknown','Submitted') AND c.deadline<=? ORDER BY c.deadline, c.id"));
+        "c.practice=?1 ORDER BY c.created_at DESC, c.id DESC LIMIT 50";
+    const char* const counts[] = {
+        "SELECT COUNT(*) FROM claims c WHERE c.practice=?1",
+        "SELECT COUNT(*) FROM claims c WHERE c.practice=?1 AND c.state IN ('Unknown','Submitted')",
+        "SELECT COUNT(*) FROM claims c WHERE c.practice=?1 AND c.id IN (SELECT claim_id FROM claim_timeline_events "
+        "WHERE practice=?1 AND kind='ReturnedForCorrection')",
+        "SELECT COUNT(*), MIN(deadline) FROM claims c WHERE c.practice=?1 AND c.state IN ('Ready','Unknown',"
+        "'Submitted') AND c.deadline<='2026-01-12'",
+        "SELECT COUNT(*) FROM invoices i WHERE i.practice=?1 AND i.state='Issued' AND NOT EXISTS(SELECT 1 FROM "
+        "claims c WHERE c.invoice_id=i.id)"};
+    std::vector<Statement> first;
+    first.push_back(db.prepare(QLatin1String(queue)));
+    for (const char* sql : counts) first.push_back(db.prepare(QLatin1String(sql)));
+    Statement byState = db.prepare(QStringLiteral("SELECT COUNT(*) FROM claims c WHERE c.practice=?1 AND c.state=?2"));
     Statement unclaimed = db.prepare(QStringLiteral(
-        "SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM invoices i JOIN encounters e "
-        "ON e.id=i.encounter_id JOIN patients p ON p.practice=i.practice AND p.file=i.file LEFT JOIN claims c ON "
-        "c.invoice_id=i.id WHERE i.practice=? AND i.state='Issued' AND c.id IS NULL ORDER BY i.number DESC"));
+        "SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM (SELECT i.* FROM invoices i "
+        "WHERE i.practice=?1 AND i.state='Issued' AND NOT EXISTS(SELECT 1 FROM claims c WHERE c.invoice_id=i.id) "
+        "ORDER BY i.number DESC LIMIT 25) i JOIN encounters e ON e.id=i.encounter_id JOIN patients p ON "
+        "p.practice=i.practice AND p.file=i.file ORDER BY i.number DESC"));
     Statement lines = db.prepare(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=? ORDER BY id"));
     Statement cover = db.prepare(QStringLiteral(
         "SELECT * FROM memberships WHERE practice=?1 AND file=?2 AND valid_from<=?3 AND (valid_to IS NULL OR "
         "valid_to>=?3) ORDER BY valid_from DESC LIMIT 1"));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(claims.bind({d.practice}).all());
-        benchmark::DoNotOptimize(returned.bind({d.practice}).all());
-        benchmark::DoNotOptimize(due.bind({d.practice, QStringLiteral("2026-01-12")}).all());
+        for (Statement& s : first) benchmark::DoNotOptimize(s.bind({d.practice}).all());
+        for (const char* key : {"Ready", "Accepted", "PartiallyApproved", "Rejected", "Reversed"})
+            benchmark::DoNotOptimize(byState.bind({d.practice, QString::fromLatin1(key)}).all());
         const Rows invoices = unclaimed.bind({d.practice}).all();
         if (!expanded) continue;
         for (const Row& invoice : invoices) {

@@ -65,14 +65,35 @@ ClaimClocks ClaimDeadlines::claimRegulatoryClocks(Id claim) {
     return clocks;
 }
 
-Rows ClaimDeadlines::claimDeadlines(Id practice, const QString& day) {
+namespace {
+
+// The open claims `c` of practice ?1 due by day ?2.
+const QString kDue = QStringLiteral("c.practice=?1 AND c.state IN ('Ready','Unknown','Submitted') AND c.deadline<=?2");
+
+}  // namespace
+
+QString ClaimDeadlines::_dueBy(Id practice, const QString& day) {
     _store.requirePermission(permission::claims, practice);
     if (!validDate(day)) throw UserError(QStringLiteral("Check claim reminder date and range."));
+    return textOf(dayOf(day).addDays(7));
+}
+
+Rows ClaimDeadlines::claimDeadlines(Id practice, const QString& day) {
+    const QString dueBy = _dueBy(practice, day);
     return _store.database.rows(
         QStringLiteral("SELECT c.*, p.name FROM claims c JOIN patients p ON p.practice=c.practice AND p.file=c.file "
-                       "WHERE c.practice=? AND c.state IN ('Ready','Unknown','Submitted') AND c.deadline<=? "
-                       "ORDER BY c.deadline, c.id"),
-        {practice, textOf(dayOf(day).addDays(7))});
+                       "WHERE ") +
+            kDue + QStringLiteral(" ORDER BY c.deadline, c.id"),
+        {practice, dueBy});
+}
+
+ClaimDeadlineSummary ClaimDeadlines::claimDeadlineSummary(Id practice, const QString& day) {
+    const QString dueBy = _dueBy(practice, day);
+    const Row due = *_store.database.one(
+        QStringLiteral("SELECT COUNT(*) AS due, MIN(c.deadline) AS earliest FROM claims c WHERE ") + kDue,
+        {practice, dueBy});
+    return {.count = static_cast<int>(due.integer(QStringLiteral("due"))),
+            .earliest = due.optText(QStringLiteral("earliest")).value_or(QString())};
 }
 
 }  // namespace qb

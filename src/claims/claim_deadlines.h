@@ -22,6 +22,12 @@ struct ClaimClocks {
     std::optional<int> correctionAlert{};
 };
 
+// How many open claims are due by seven days after a day, and the earliest of their deadlines.
+struct ClaimDeadlineSummary {
+    int count = 0;
+    QString earliest{};
+};
+
 // Reminders worked out from the days recorded on claims; reads only.
 class ClaimDeadlines {
 public:
@@ -31,6 +37,8 @@ public:
     ClaimClocks claimRegulatoryClocks(Id claim);
     // Open claims due by seven days after the day, overdue ones included, with the patient's name; by deadline.
     Rows claimDeadlines(Id practice, const QString& day);
+    // The same claims counted, without reading them.
+    ClaimDeadlineSummary claimDeadlineSummary(Id practice, const QString& day);
 
     // The same day of the month four calendar months later, or that month's last day.
     static QString _addCalendarMonths(const QString& day);
@@ -38,6 +46,9 @@ public:
     static int _daysRemaining(const QString& day);
 
 private:
+    // The permission and the day checked, then the last day a deadline may fall on.
+    QString _dueBy(Id practice, const QString& day);
+
     Store& _store;
 };
 

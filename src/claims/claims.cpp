@@ -99,13 +99,57 @@ Id ClaimsStore::createClaim(Id invoice, const std::vector<LineCode>& codes) {
     });
 }
 
-Rows ClaimsStore::claims(Id practice) {
+namespace {
+
+// The claims of a practice that a queue filter matches, as a condition on a claim `c` with its parameters; later
+// parameters written as a bare ? follow them.
+struct QueueCondition {
+    QString sql;
+    Params params;
+};
+
+QueueCondition queueCondition(Id practice, const std::optional<QString>& filter) {
+    const QString practiceOnly = QStringLiteral("c.practice=?1");
+    if (!filter) return {practiceOnly, {practice}};
+    if (*filter == claim_queue::awaiting)
+        return {practiceOnly + QStringLiteral(" AND c.state IN ('Unknown','Submitted')"), {practice}};
+    if (*filter == claim_queue::returned)
+        return {practiceOnly + QStringLiteral(" AND c.id IN (SELECT claim_id FROM claim_timeline_events WHERE "
+                                              "practice=?1 AND kind='ReturnedForCorrection')"),
+                {practice}};
+    return {practiceOnly + QStringLiteral(" AND c.state=?2"), {practice, *filter}};
+}
+
+const QString kQueueColumns = QStringLiteral(
+    "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c JOIN patients "
+    "p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON i.id=c.invoice_id WHERE ");
+
+}  // namespace
+
+Rows ClaimsStore::claims(Id practice) { return claimQueue(practice, std::nullopt, 0, -1); }
+
+Rows ClaimsStore::claimQueue(Id practice, const std::optional<QString>& filter, int offset, int limit) {
     _store.requirePermission(permission::claims, practice);
+    QueueCondition matching = queueCondition(practice, filter);
+    matching.params.insert(matching.params.end(), {limit, offset});
     return _store.database.rows(
-        QStringLiteral("SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix "
-                       "FROM claims c JOIN patients p ON p.practice=c.practice AND p.file=c.file "
-                       "JOIN invoices i ON i.id=c.invoice_id WHERE c.practice=? ORDER BY c.created_at DESC, c.id DESC"),
-        {practice});
+        kQueueColumns + matching.sql + QStringLiteral(" ORDER BY c.created_at DESC, c.id DESC LIMIT ? OFFSET ?"),
+        matching.params);
+}
+
+int ClaimsStore::claimQueueCount(Id practice, const std::optional<QString>& filter) {
+    _store.requirePermission(permission::claims, practice);
+    const QueueCondition matching = queueCondition(practice, filter);
+    return static_cast<int>(
+        _store.database.scalar(QStringLiteral("SELECT COUNT(*) FROM claims c WHERE ") + matching.sql, matching.params)
+            .integer());
+}
+
+std::optional<Row> ClaimsStore::queuedClaim(Id practice, Id claim, const std::optional<QString>& filter) {
+    _store.requirePermission(permission::claims, practice);
+    QueueCondition matching = queueCondition(practice, filter);
+    matching.params.push_back(claim);
+    return _store.database.one(kQueueColumns + matching.sql + QStringLiteral(" AND c.id=?"), matching.params);
 }
 
 Rows ClaimsStore::claimLines(Id claim) {

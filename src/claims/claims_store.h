@@ -27,6 +27,13 @@ inline constexpr QLatin1String rejected{"Rejected"};
 inline constexpr QLatin1String reversed{"Reversed"};
 }  // namespace claim_state
 
+// The claim queue's filters beside the states themselves: "Awaiting response" takes Unknown and Submitted claims,
+// "Returned lines" the claims ever returned for correction, whatever their state now.
+namespace claim_queue {
+inline constexpr QLatin1String awaiting{"Awaiting response"};
+inline constexpr QLatin1String returned{"Returned lines"};
+}  // namespace claim_queue
+
 // One medical code for one invoice line, typed as SYSTEM:CODE.
 struct LineCode {
     QString system{};
@@ -82,6 +89,13 @@ public:
     Id createClaim(Id invoice, const std::vector<LineCode>& codes);
     // With the patient's name, invoice_number and invoice_prefix; newest first.
     Rows claims(Id practice);
+    // The claims a queue filter (none: every claim; a state; or a claim_queue key) matches, in the order of
+    // claims(practice), from the offset on, at most limit of them.
+    Rows claimQueue(Id practice, const std::optional<QString>& filter, int offset, int limit);
+    // How many of the practice's claims the filter matches.
+    int claimQueueCount(Id practice, const std::optional<QString>& filter);
+    // That claim of the practice as claims(practice) reads it, while the filter matches it.
+    std::optional<Row> queuedClaim(Id practice, Id claim, const std::optional<QString>& filter);
     // By id; empty for a claim that does not exist.
     Rows claimLines(Id claim);
 

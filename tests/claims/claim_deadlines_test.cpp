@@ -74,15 +74,28 @@ TEST_F(ClaimDeadlinesTest, OpenClaimsDueWithinSevenDaysOrOverdueAreListed) {
     EXPECT_EQ(listed(QStringLiteral("2026-03-02")),
               QStringList({QString::number(overdue), QString::number(unknown), QString::number(dueInSeven)}));
     EXPECT_EQ(deadlines().claimDeadlines(practice, QStringLiteral("2026-03-02")).front().text("name"), "Someone");
+    // The summary counts the same claims and names the earliest deadline; none due gives none.
+    const ClaimDeadlineSummary due = deadlines().claimDeadlineSummary(practice, QStringLiteral("2026-03-02"));
+    EXPECT_EQ(due.count, 3);
+    EXPECT_EQ(due.earliest, "2026-02-01");
+    const ClaimDeadlineSummary none = deadlines().claimDeadlineSummary(practice, QStringLiteral("2026-01-01"));
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.earliest, "");
 }
 
 TEST_F(ClaimDeadlinesTest, TheReminderDayIsCheckedAfterTheGate) {
-    for (const char* day : {"2024-02-30", "2024-2-05", " 2024-02-05"})
+    for (const char* day : {"2024-02-30", "2024-2-05", " 2024-02-05"}) {
         EXPECT_EQ(refusal([&] { deadlines().claimDeadlines(practice, QLatin1String(day)); }),
                   "Check claim reminder date and range.")
             << day;
+        EXPECT_EQ(refusal([&] { deadlines().claimDeadlineSummary(practice, QLatin1String(day)); }),
+                  "Check claim reminder date and range.")
+            << day;
+    }
     signInAs(QStringLiteral("alice"), test::testPassphrase());
     EXPECT_EQ(refusal([&] { deadlines().claimDeadlines(practice, QStringLiteral("2024-02-30")); }),
+              "Your local account does not have access to this action.");
+    EXPECT_EQ(refusal([&] { deadlines().claimDeadlineSummary(practice, QStringLiteral("2024-02-30")); }),
               "Your local account does not have access to this action.");
 }
 

@@ -15,6 +15,7 @@
 #include "ui/action_guard.h"
 #include "ui/choice_chip.h"
 #include "ui/line_icons.h"
+#include "ui/pager.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -47,8 +48,23 @@ constexpr QueueFilter kFilters[] = {
     {"Reversed", "Reversed", "filterReversed"},
 };
 
-// How many invoices needing claim data show before their list scrolls.
+// How many invoices needing claim data show before their list scrolls, and how many a page holds (each validated
+// as it is shown).
 constexpr int kInvoiceRowsShown = 4;
+constexpr int kInvoicePage = 25;
+// How many claims a page of the queue holds.
+constexpr int kQueuePage = 50;
+
+// The practice's issued invoices without a claim; the encounter and patient always exist.
+const QString kUnclaimed = QStringLiteral(
+    "FROM invoices i WHERE i.practice=?1 AND i.state='Issued' AND NOT EXISTS(SELECT 1 FROM claims c WHERE "
+    "c.invoice_id=i.id)");
+const QString kUnclaimedColumns =
+    QStringLiteral("SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM (SELECT i.* ") +
+    kUnclaimed +
+    QStringLiteral(
+        "%1) i JOIN encounters e ON e.id=i.encounter_id JOIN patients p ON p.practice=i.practice AND p.file=i.file "
+        "ORDER BY i.number DESC");
 
 QString invoiceName(const Row& invoice) {
     return QStringLiteral("INV-") + invoice.text(QStringLiteral("prefix_snapshot")) +
@@ -183,6 +199,9 @@ void Claims::buildInvoicesCard(QVBoxLayout& column) {
         _invoiceList, &ClaimEntryList::chosen, this, [this](Id invoice) { chooseInvoice(invoice); },
         Qt::QueuedConnection);
     layout->addWidget(_invoiceList);
+    _invoicePager = new Pager(QStringLiteral("invoicePager"), kInvoicePage);
+    connect(_invoicePager, &Pager::pageChanged, this, &Claims::rebuild);
+    layout->addWidget(_invoicePager);
     column.addWidget(frame);
 }
 
@@ -229,22 +248,14 @@ void Claims::buildQueue(QVBoxLayout& column) {
     _all->setObjectName(QStringLiteral("filterAll"));
     _all->setCheckable(false);
     _all->setIcon(lineIcon(Glyph::list, t.primary));
-    connect(_all, &QPushButton::clicked, this, [this] {
-        _queueFilter.reset();
-        rebuild();
-    });
+    connect(_all, &QPushButton::clicked, this, [this] { chooseFilter(std::nullopt); });
     flow->addWidget(_all);
     for (const QueueFilter& f : kFilters) {
         auto* chip = new ChoiceChip(QString());
         chip->setObjectName(QLatin1String(f.name));
         const QString key = QLatin1String(f.key);
-        connect(chip, &QPushButton::clicked, this, [this, key] {
-            if (_queueFilter == key)
-                _queueFilter.reset();
-            else
-                _queueFilter = key;
-            rebuild();
-        });
+        connect(chip, &QPushButton::clicked, this,
+                [this, key] { chooseFilter(_queueFilter == key ? std::nullopt : std::optional(key)); });
         flow->addWidget(chip);
         _chips.push_back(chip);
     }
@@ -273,6 +284,9 @@ void Claims::buildQueue(QVBoxLayout& column) {
         },
         Qt::QueuedConnection);
     listedLayout->addWidget(_queue, 2);
+    _queuePager = new Pager(QStringLiteral("queuePager"), kQueuePage);
+    connect(_queuePager, &Pager::pageChanged, this, &Claims::rebuild);
+    listedLayout->addWidget(_queuePager);
     auto* cardHolder = new QWidget;
     _card = new QVBoxLayout(cardHolder);
     _card->setContentsMargins(0, 0, 0, 0);
@@ -282,29 +296,24 @@ void Claims::buildQueue(QVBoxLayout& column) {
 }
 
 Rows Claims::invoices() {
-    return _store.database.rows(
-        QStringLiteral("SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM invoices i "
-                       "JOIN encounters e ON e.id=i.encounter_id JOIN patients p ON p.practice=i.practice AND "
-                       "p.file=i.file LEFT JOIN claims c ON c.invoice_id=i.id "
-                       "WHERE i.practice=? AND i.state='Issued' AND c.id IS NULL ORDER BY i.number DESC"),
-        {_practice});
+    return _store.database.rows(kUnclaimedColumns.arg(QStringLiteral(" ORDER BY i.number DESC LIMIT ?2 OFFSET ?3")),
+                                {_practice, _invoicePager->pageSize(), _invoicePager->offset()});
 }
 
-std::optional<Row> Claims::unclaimedInvoice(const Rows& unclaimed) const {
+int Claims::unclaimedCount() {
+    return static_cast<int>(
+        _store.database.scalar(QStringLiteral("SELECT COUNT(*) ") + kUnclaimed, {_practice}).integer());
+}
+
+std::optional<Row> Claims::unclaimedInvoice() {
     if (!_selectedInvoiceId) return std::nullopt;
-    const auto it = std::find_if(unclaimed.begin(), unclaimed.end(),
-                                 [&](const Row& r) { return r.integer(QStringLiteral("id")) == *_selectedInvoiceId; });
-    return it == unclaimed.end() ? std::nullopt : std::optional(*it);
+    return _store.database.one(kUnclaimedColumns.arg(QStringLiteral(" AND i.id=?2")), {_practice, *_selectedInvoiceId});
 }
 
-bool Claims::matchesQueueFilter(const Row& claim) const {
-    if (!_queueFilter) return true;
-    const QString state = claim.text(QStringLiteral("state"));
-    if (*_queueFilter == QLatin1String("Awaiting response"))
-        return state == claim_state::unknown || state == claim_state::submitted;
-    if (*_queueFilter == QLatin1String("Returned lines"))
-        return _hasReturnedForCorrection(claim.integer(QStringLiteral("id")));
-    return state == *_queueFilter;
+void Claims::chooseFilter(const std::optional<QString>& filter) {
+    _queueFilter = filter;
+    _queuePager->setPage(0);
+    rebuild();
 }
 
 std::vector<ClaimDataIssue> Claims::claimDataIssues(const Row& invoice) {
@@ -323,39 +332,16 @@ void Claims::rebuild() {
     _status->setVisible(!_statusMessage.isEmpty());
     runAction(
         [&] {
-            // The claims read first, so that its permission gate stands before the screen's own reads.
-            const Rows claims = ClaimsStore(_store).claims(_practice);
-            _returned.clear();
-            for (const Row& r : _store.database.rows(
-                     QStringLiteral("SELECT DISTINCT t.claim_id FROM claim_timeline_events t JOIN claims c ON "
-                                    "c.id=t.claim_id WHERE c.practice=? AND t.kind='ReturnedForCorrection'"),
-                     {_practice}))
-                _returned.insert(r.integer(QStringLiteral("claim_id")));
-            const Rows due = ClaimDeadlines(_store).claimDeadlines(_practice, localToday());
-            _banner->setVisible(!due.empty());
-            if (!due.empty())
+            // The queue first, so that its permission gate stands before the screen's own reads.
+            showQueue();
+            const ClaimDeadlineSummary due = ClaimDeadlines(_store).claimDeadlineSummary(_practice, localToday());
+            _banner->setVisible(due.count > 0);
+            if (due.count > 0)
                 _banner->setText(QStringLiteral("%1 claim%2 need follow up by %3.")
-                                     .arg(due.size())
-                                     .arg(due.size() == 1 ? QString() : QStringLiteral("s"))
-                                     .arg(due.front().text(QStringLiteral("deadline"))));
-
-            const Rows unclaimed = invoices();
-            _invoicesTitle->setText(QStringLiteral("Invoices needing claim data · %1").arg(unclaimed.size()));
-            _invoicesToggle->setArrowType(_invoicesExpanded ? Qt::UpArrow : Qt::DownArrow);
-            std::vector<ClaimEntry> entries;
-            if (_invoicesExpanded)
-                for (const Row& invoice : unclaimed)
-                    entries.push_back({.id = invoice.integer(QStringLiteral("id")),
-                                       .title = invoiceName(invoice),
-                                       .subtitle = issueSummary(claimDataIssues(invoice))});
-            _noInvoices->setVisible(_invoicesExpanded && unclaimed.empty());
-            _invoiceList->setVisible(_invoicesExpanded && !unclaimed.empty());
-            const int shown = std::min<int>(kInvoiceRowsShown, static_cast<int>(entries.size()));
-            _invoiceList->entries().setEntries(std::move(entries));
-            if (shown > 0) _invoiceList->setFixedHeight(_invoiceList->sizeHintForRow(0) * shown);
-
-            showCreation(unclaimed);
-            showQueue(claims);
+                                     .arg(due.count)
+                                     .arg(due.count == 1 ? QString() : QStringLiteral("s"))
+                                     .arg(due.earliest));
+            showInvoices();
         },
         [this](const QString& failure) {
             _status->setText(failure);
@@ -363,25 +349,51 @@ void Claims::rebuild() {
         });
 }
 
+void Claims::showInvoices() {
+    const int total = unclaimedCount();
+    _invoicesTitle->setText(QStringLiteral("Invoices needing claim data · %1").arg(total));
+    _invoicesToggle->setArrowType(_invoicesExpanded ? Qt::UpArrow : Qt::DownArrow);
+    _invoicePager->setTotal(total);
+    const Rows unclaimed = invoices();
+    std::vector<ClaimEntry> entries;
+    if (_invoicesExpanded)
+        for (const Row& invoice : unclaimed)
+            entries.push_back({.id = invoice.integer(QStringLiteral("id")),
+                               .title = invoiceName(invoice),
+                               .subtitle = issueSummary(claimDataIssues(invoice))});
+    _noInvoices->setVisible(_invoicesExpanded && total == 0);
+    _invoiceList->setVisible(_invoicesExpanded && total > 0);
+    if (!_invoicesExpanded) _invoicePager->hide();
+    const int shown = std::min<int>(kInvoiceRowsShown, static_cast<int>(entries.size()));
+    _invoiceList->entries().setEntries(std::move(entries));
+    if (shown > 0) _invoiceList->setFixedHeight(_invoiceList->sizeHintForRow(0) * shown);
+    showCreation(unclaimed);
+}
+
 void Claims::showCreation(const Rows& unclaimed) {
+    const std::optional<Row> chosen = unclaimedInvoice();
     {
         const QSignalBlocker quiet(_invoiceChoice);
         _invoiceChoice->clear();
-        for (const Row& invoice : unclaimed)
+        const auto offer = [&](const Row& invoice) {
             _invoiceChoice->addItem(
                 invoiceName(invoice) + QStringLiteral(" · ") + invoice.text(QStringLiteral("service_day")),
                 QVariant::fromValue<qlonglong>(invoice.integer(QStringLiteral("id"))));
+        };
+        // The invoices of the page, and the chosen one while it is unclaimed, wherever it stands.
+        for (const Row& invoice : unclaimed) offer(invoice);
+        if (chosen && _invoiceChoice->findData(QVariant::fromValue<qlonglong>(*_selectedInvoiceId)) < 0) offer(*chosen);
         _invoiceChoice->setCurrentIndex(
-            _selectedInvoiceId ? _invoiceChoice->findData(QVariant::fromValue<qlonglong>(*_selectedInvoiceId)) : -1);
+            chosen ? _invoiceChoice->findData(QVariant::fromValue<qlonglong>(*_selectedInvoiceId)) : -1);
     }
     _payerRule->setVisible(_selectedInvoiceId.has_value());
     _create->setVisible(_selectedInvoiceId.has_value());
 
     QStringList rules;
-    if (const auto invoice = unclaimedInvoice(unclaimed)) {
-        const QString day = invoice->text(QStringLiteral("service_day"));
+    if (chosen) {
+        const QString day = chosen->text(QStringLiteral("service_day"));
         if (const auto cover =
-                CoverageStore(_store).coverageAt(_practice, invoice->integer(QStringLiteral("file")), day))
+                CoverageStore(_store).coverageAt(_practice, chosen->integer(QStringLiteral("file")), day))
             for (const Row& rule : ClaimsStore(_store).claimPayerRules(_practice)) {
                 const auto to = rule.optText(QStringLiteral("valid_to"));
                 if (rule.text(QStringLiteral("scheme")) == cover->text(QStringLiteral("scheme")) &&
@@ -399,26 +411,31 @@ void Claims::showCreation(const Rows& unclaimed) {
             styledText(issueLine(issue), QStringLiteral("claimIssue"), theme().type.body, theme().error));
 }
 
-void Claims::showQueue(const Rows& claims) {
-    _all->setText(QStringLiteral("All · %1").arg(claims.size()));
-    const std::optional<QString> chosenFilter = _queueFilter;
+void Claims::showQueue() {
+    ClaimsStore store(_store);
+    const int all = store.claimQueueCount(_practice, std::nullopt);
+    _all->setText(QStringLiteral("All · %1").arg(all));
+    int matching = all;
     for (std::size_t i = 0; i < _chips.size(); ++i) {
-        _queueFilter = QLatin1String(kFilters[i].key);
-        const auto count =
-            std::count_if(claims.begin(), claims.end(), [&](const Row& c) { return matchesQueueFilter(c); });
+        const QString key = QLatin1String(kFilters[i].key);
+        const int count = store.claimQueueCount(_practice, key);
         _chips[i]->setText(QLatin1String(kFilters[i].label) + QStringLiteral(" · %1").arg(count));
-        _chips[i]->setChecked(chosenFilter == _queueFilter);
+        _chips[i]->setChecked(_queueFilter == key);
+        if (_queueFilter == key) matching = count;
     }
-    _queueFilter = chosenFilter;
+    _queuePager->setTotal(matching);
+    const Rows claims = store.claimQueue(_practice, _queueFilter, _queuePager->offset(), kQueuePage);
 
+    // The chosen claim while the filter matches it, else the first the filter matches, on whichever page.
+    std::optional<Row> current =
+        _selectedClaimId ? store.queuedClaim(_practice, *_selectedClaimId, _queueFilter) : std::nullopt;
+    if (!current && matching > 0) {
+        const Rows first = _queuePager->offset() == 0 ? Rows{} : store.claimQueue(_practice, _queueFilter, 0, 1);
+        current = first.empty() ? claims.front() : first.front();
+    }
     std::vector<ClaimEntry> entries;
-    const Row* current = nullptr;
-    for (const Row& c : claims) {
-        if (!matchesQueueFilter(c)) continue;
-        const Id id = c.integer(QStringLiteral("id"));
-        if (!current || (id == _selectedClaimId && current->integer(QStringLiteral("id")) != _selectedClaimId))
-            current = &c;
-        entries.push_back({.id = id,
+    for (const Row& c : claims)
+        entries.push_back({.id = c.integer(QStringLiteral("id")),
                            .title = c.text(QStringLiteral("name")) + QStringLiteral(" · Invoice ") +
                                     c.text(QStringLiteral("invoice_prefix")) +
                                     c.text(QStringLiteral("invoice_number")) + QStringLiteral(" · ") +
@@ -429,7 +446,6 @@ void Claims::showQueue(const Rows& claims) {
                                        c.text(QStringLiteral("service_day")) + QStringLiteral(" · submit by ") +
                                        c.text(QStringLiteral("deadline")),
                            .chip = c.text(QStringLiteral("state"))});
-    }
     clearLater(*_card);
     _queueBody->setCurrentIndex(current ? 1 : 0);
     _queue->entries().setEntries(std::move(entries),
@@ -486,7 +502,7 @@ void Claims::createClaim() {
 void Claims::configurePayerRule() {
     runAction(
         [&] {
-            const auto invoice = unclaimedInvoice(invoices());
+            const auto invoice = unclaimedInvoice();
             if (!invoice) return;
             const QString day = invoice->text(QStringLiteral("service_day"));
             const auto cover =

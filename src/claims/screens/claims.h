@@ -5,7 +5,6 @@
 
 #include <QWidget>
 #include <optional>
-#include <set>
 #include <vector>
 
 class QComboBox;
@@ -20,11 +19,13 @@ namespace qb {
 
 class ChoiceChip;
 class ClaimEntryList;
+class Pager;
 class TextField;
 
 // The medical-scheme claims worklist of one practice: the issued invoices without a claim and their claim-data
 // problems, claim creation, the claim queue by state and the card of the current claim with the actions that record
-// what happened to it. Every change of state rebuilds it from what the database then holds.
+// what happened to it. Every change of state rebuilds it from what the database then holds. Both lists read one
+// page at a time and count the rest, so ten years of claims cost what one page costs.
 class Claims : public QWidget {
     Q_OBJECT
 public:
@@ -49,9 +50,6 @@ public:
     void resolveReversal(Id reversal);
     void recordRecovery(Id reversal, std::int64_t expectedCents, std::int64_t recoveredCents);
 
-    bool _hasReturnedForCorrection(Id claim) const { return _returned.count(claim) > 0; }
-    bool matchesQueueFilter(const Row& claim) const;
-
     Store& store() { return _store; }
     // Shows the outcome of an action in the status line and reads everything again.
     void report(const QString& message);
@@ -61,10 +59,15 @@ private:
     void buildCreationPanel(QVBoxLayout& column);
     void buildQueue(QVBoxLayout& column);
     void rebuild();
+    // The unclaimed invoices on the shown page, newest number first.
     Rows invoices();
-    std::optional<Row> unclaimedInvoice(const Rows& unclaimed) const;
+    int unclaimedCount();
+    // The chosen invoice while it is still unclaimed.
+    std::optional<Row> unclaimedInvoice();
+    void showInvoices();
     void showCreation(const Rows& unclaimed);
-    void showQueue(const Rows& claims);
+    void showQueue();
+    void chooseFilter(const std::optional<QString>& filter);
 
     Store& _store;
     const Id _practice;
@@ -76,13 +79,13 @@ private:
     std::vector<ClaimDataIssue> _claimIssues;
     std::vector<TextField*> _lineCodeFields;
     bool _invoicesExpanded = false;
-    std::set<Id> _returned;
 
     QLabel* _banner;
     QLabel* _invoicesTitle;
     QToolButton* _invoicesToggle;
     QLabel* _noInvoices;
     ClaimEntryList* _invoiceList;
+    Pager* _invoicePager;
     QComboBox* _invoiceChoice;
     QPushButton* _payerRule;
     QLabel* _payerRules;
@@ -93,6 +96,7 @@ private:
     ChoiceChip* _all;
     QStackedWidget* _queueBody;
     ClaimEntryList* _queue;
+    Pager* _queuePager;
     QVBoxLayout* _card;
     QLabel* _status;
 };

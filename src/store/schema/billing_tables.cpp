@@ -321,6 +321,8 @@ constexpr IndexDefinition kIndexes[] = {
     {"ix_day_end_claims_awaiting",
      "CREATE INDEX IF NOT EXISTS ix_day_end_claims_awaiting ON claims(practice,deadline) WHERE state IN "
      "('Ready','Unknown','Submitted','PartiallyApproved')"},
+    // The claims screen pages through the issued invoices without a claim by number, and counts them.
+    {"ix_invoices_state", "CREATE INDEX IF NOT EXISTS ix_invoices_state ON invoices(practice,state,number)"},
     {"ix_day_end_audit", "CREATE INDEX IF NOT EXISTS ix_day_end_audit ON audit_events(practice,occurred_at)"},
 };
 

@@ -398,6 +398,12 @@ constexpr GuardDefinition kGuards[] = {
 constexpr IndexDefinition kIndexes[] = {
     {"claim_submission_version",
      "CREATE UNIQUE INDEX IF NOT EXISTS claim_submission_version ON claim_submissions(claim_id,version)"},
+    // The claim queue pages through ten years of claims newest first, by state or all, and counts them.
+    {"ix_claims_queue", "CREATE INDEX IF NOT EXISTS ix_claims_queue ON claims(practice,created_at,id)"},
+    {"ix_claims_queue_state",
+     "CREATE INDEX IF NOT EXISTS ix_claims_queue_state ON claims(practice,state,created_at,id)"},
+    {"ix_claim_events_kind",
+     "CREATE INDEX IF NOT EXISTS ix_claim_events_kind ON claim_timeline_events(practice,kind,claim_id)"},
     {"one_pending_claim_reversal",
      "CREATE UNIQUE INDEX IF NOT EXISTS one_pending_claim_reversal ON claim_reversals(claim_id) "
      "WHERE status='Pending'"},

@@ -75,6 +75,29 @@ TEST_F(ClaimsQueueTest, ChipsCountAndFilterByStateAndAFilterKeepsTheChosenClaim)
     EXPECT_FALSE(driver.has(QStringLiteral("claimCard")));
 }
 
+TEST_F(ClaimsQueueTest, ALongQueueShowsOnePageAtATimeAndKeepsTheCurrentClaim) {
+    std::vector<Id> made;
+    for (int n = 0; n < 51; ++n)
+        made.push_back(claimRow(n == 0 ? QStringLiteral("Rejected") : QStringLiteral("Ready")));
+    showScreen();
+    EXPECT_EQ(buttonText(QStringLiteral("filterAll")), "All · 51");
+    EXPECT_EQ(entries(QStringLiteral("claimQueue")), 50);
+    EXPECT_EQ(driver.label(QStringLiteral("queuePagerRange")), "1–50 of 51");
+    EXPECT_FALSE(driver.find<QWidget>(QStringLiteral("queuePagerPrevious"))->isEnabled());
+    // The oldest claim stands alone on the second page; the newest stays the current one.
+    driver.click(QStringLiteral("queuePagerNext"));
+    EXPECT_EQ(entries(QStringLiteral("claimQueue")), 1);
+    EXPECT_EQ(driver.label(QStringLiteral("queuePagerRange")), "51–51 of 51");
+    EXPECT_EQ(cardHeading(), QStringLiteral("Claim %1 · payer ref —").arg(made.back()));
+    clickEntry(QStringLiteral("claimQueue"), 0);
+    EXPECT_EQ(cardHeading(), QStringLiteral("Claim %1 · payer ref —").arg(made.front()));
+    // A filter starts at its first page, where everything it matches fits.
+    driver.click(QStringLiteral("filterRejected"));
+    EXPECT_EQ(entries(QStringLiteral("claimQueue")), 1);
+    EXPECT_FALSE(driver.find<QWidget>(QStringLiteral("queuePager"))->isVisible());
+    EXPECT_EQ(cardHeading(), QStringLiteral("Claim %1 · payer ref —").arg(made.front()));
+}
+
 TEST_F(ClaimsQueueTest, AFailedReadShowsItsTextInTheStatusLine) {
     claimRow(QStringLiteral("Ready"));
     signInAs(QStringLiteral("alice"), testPassphrase());
@@ -124,6 +147,25 @@ TEST_F(ClaimCreationPanelTest, InvoicesNeedingDataShowTheirFirstIssuesOnceExpand
     showScreen();
     driver.click(QStringLiteral("invoicesToggle"));
     EXPECT_EQ(driver.label(QStringLiteral("noInvoices")), "No issued invoices need claim data.");
+}
+
+TEST_F(ClaimCreationPanelTest, ManyUnclaimedInvoicesShowAPageAndTheChosenOneStaysOffered) {
+    std::vector<Id> made;
+    for (int n = 0; n < 26; ++n) made.push_back(addInvoice({{1, 100}}));
+    showScreen();
+    EXPECT_EQ(driver.label(QStringLiteral("invoicesTitle")), "Invoices needing claim data · 26");
+    auto* box = driver.find<QComboBox>(QStringLiteral("unclaimedInvoice"));
+    EXPECT_EQ(box->count(), 25);
+    driver.click(QStringLiteral("invoicesToggle"));
+    EXPECT_EQ(entries(QStringLiteral("invoiceEntries")), 25);
+    EXPECT_EQ(driver.label(QStringLiteral("invoicePagerRange")), "1–25 of 26");
+    driver.click(QStringLiteral("invoicePagerNext"));
+    ASSERT_EQ(entries(QStringLiteral("invoiceEntries")), 1);
+    clickEntry(QStringLiteral("invoiceEntries"), 0);
+    EXPECT_EQ(box->currentData().toLongLong(), made.front());
+    driver.click(QStringLiteral("invoicePagerPrevious"));
+    EXPECT_EQ(box->count(), 26);
+    EXPECT_EQ(box->currentData().toLongLong(), made.front());
 }
 
 TEST_F(ClaimCreationPanelTest, TypedCodesAreSplitAtOneColonAndIssuesBlockCreation) {
