@@ -24,6 +24,10 @@ QString rands(std::int64_t cents) {
 
 QString fileNo(std::int64_t file) { return QStringLiteral("%1").arg(file, 5, 10, QLatin1Char('0')); }
 
+QString invoiceNumberText(const QString& prefixSnapshot, std::int64_t number) {
+    return prefixSnapshot + QString::number(number);
+}
+
 QString clockTime(int minutes) {
     return QStringLiteral("%1:%2")
         .arg(minutes / 60, 2, 10, QLatin1Char('0'))

@@ -14,6 +14,9 @@ QString rands(std::int64_t cents);
 // A patient file number as at least five digits.
 QString fileNo(std::int64_t file);
 
+// An invoice's name everywhere: the prefix it was issued with, then its number ("INV-903").
+QString invoiceNumberText(const QString& prefixSnapshot, std::int64_t number);
+
 // A minute of the day as "HH:mm"; 1440 reads "24:00".
 QString clockTime(int minutes);
 

@@ -67,8 +67,9 @@ const QString kUnclaimedColumns =
         "ORDER BY i.number DESC");
 
 QString invoiceName(const Row& invoice) {
-    return QStringLiteral("INV-") + invoice.text(QStringLiteral("prefix_snapshot")) +
-           invoice.text(QStringLiteral("number")) + QStringLiteral(" · ") + invoice.text(QStringLiteral("name"));
+    return invoiceNumberText(invoice.text(QStringLiteral("prefix_snapshot")),
+                             invoice.integer(QStringLiteral("number"))) +
+           QStringLiteral(" · ") + invoice.text(QStringLiteral("name"));
 }
 
 // The first two issue messages, then how many more there are.
@@ -437,9 +438,9 @@ void Claims::showQueue() {
     for (const Row& c : claims)
         entries.push_back({.id = c.integer(QStringLiteral("id")),
                            .title = c.text(QStringLiteral("name")) + QStringLiteral(" · Invoice ") +
-                                    c.text(QStringLiteral("invoice_prefix")) +
-                                    c.text(QStringLiteral("invoice_number")) + QStringLiteral(" · ") +
-                                    c.text(QStringLiteral("scheme")) + QStringLiteral(" / ") +
+                                    invoiceNumberText(c.text(QStringLiteral("invoice_prefix")),
+                                                      c.integer(QStringLiteral("invoice_number"))) +
+                                    QStringLiteral(" · ") + c.text(QStringLiteral("scheme")) + QStringLiteral(" / ") +
                                     c.text(QStringLiteral("plan")),
                            .subtitle = c.text(QStringLiteral("member_number")) + QStringLiteral(" · dependant ") +
                                        c.text(QStringLiteral("dependant_code")) + QStringLiteral(" · service ") +

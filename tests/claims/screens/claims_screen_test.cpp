@@ -125,7 +125,10 @@ protected:
 
 TEST_F(ClaimCreationPanelTest, InvoicesNeedingDataShowTheirFirstIssuesOnceExpanded) {
     const Id three = addInvoice({{1, 100}, {1, 200}, {1, 300}});
-    const Id two = twoLineInvoice();
+    // Issued under the practice's prefix "INV-".
+    const Id two = addInvoice({{1, 10000}, {1, 10000}}, false);
+    store->database.run("UPDATE invoices SET prefix_snapshot='INV-', state='Issued', issued_at=? WHERE id=?",
+                        {utcNow(), two});
     showScreen();
     EXPECT_EQ(driver.label(QStringLiteral("invoicesTitle")), "Invoices needing claim data · 2");
     EXPECT_EQ(entries(QStringLiteral("invoiceEntries")), 0);
@@ -134,7 +137,12 @@ TEST_F(ClaimCreationPanelTest, InvoicesNeedingDataShowTheirFirstIssuesOnceExpand
     ASSERT_EQ(list->model()->rowCount(), 2);
     const QString code = QStringLiteral("Enter both code system and code.");
     const auto subtitle = [&](int row) { return list->model()->index(row, 0).data(ClaimEntryModel::subtitleRole); };
+    // Named by the prefix the invoice was issued with, as everywhere else.
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("INV-%1 · Someone").arg(two));
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), QStringLiteral("%1 · Someone").arg(three));
+    auto* choice = driver.find<QComboBox>(QStringLiteral("unclaimedInvoice"));
+    EXPECT_EQ(choice->itemText(choice->findData(QVariant::fromValue<qlonglong>(two))),
+              QStringLiteral("INV-%1 · Someone · 2024-03-10").arg(two));
     EXPECT_EQ(subtitle(0).toString(), code + " · " + code);
     EXPECT_EQ(subtitle(1).toString(), code + " · " + code + " · +1 more");
 
