@@ -106,6 +106,10 @@ public:
 private:
     void _allowPracticeReceipts();
     void _postReconciledAdvice(Id practice, const Row& advice);
+    // Holds for review the advice's lines whose claim can no longer be paid, and the advice with them; whether any.
+    bool _holdLinesOfUnpayableClaims(Id practice, const Row& advice);
+    // Takes a transaction off hold; an advice reconciled in full is posted then.
+    void _release(Id practice, Id transaction, const QString& side);
     void _recordRemittanceAudit(Id practice, const QString& action, const QString& entity, Id entityId);
     // The permission gate outside any transaction, so that a refusal's "denied" event stays; then the schema step.
     void _openGate(const QString& permission, Id practice);

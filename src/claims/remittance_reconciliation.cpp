@@ -116,6 +116,7 @@ void LocalRemittanceWorkflow::_postReconciledAdvice(Id practice, const Row& advi
         payments.add(line.integer(QStringLiteral("claim_id")), line.integer(QStringLiteral("claim_line_id")),
                      line.integer(QStringLiteral("paid_cents")));
     }
+    if (_holdLinesOfUnpayableClaims(practice, advice)) return;
 
     const QString day = advice.text(QStringLiteral("transaction_day"));
     BillingStore(_store).requireAccountingPeriodOpen(practice, day);
@@ -159,6 +160,32 @@ void LocalRemittanceWorkflow::_postReconciledAdvice(Id practice, const Row& advi
     db.run(QStringLiteral("UPDATE remittance_advice_lines SET state='Matched' WHERE transaction_id=? AND "
                           "state='Unmatched'"),
            {adviceId});
+}
+
+bool LocalRemittanceWorkflow::_holdLinesOfUnpayableClaims(Id practice, const Row& advice) {
+    Database& db = _store.database;
+    const Id adviceId = advice.integer(QStringLiteral("id"));
+    // As staging holds a line whose claim is not accepted, for a claim that left that state after staging.
+    const Rows unpayable = db.rows(
+        QStringLiteral("SELECT l.id, c.state FROM remittance_advice_lines l JOIN claims c ON c.id=l.claim_id WHERE "
+                       "l.transaction_id=? AND l.state='Unmatched' AND c.state NOT IN('Accepted','PartiallyApproved') "
+                       "ORDER BY l.id"),
+        {adviceId});
+    if (unpayable.empty()) return false;
+    const QString now = utcNow();
+    for (const Row& line : unpayable) {
+        const QString details = line.text(QStringLiteral("state")) == QLatin1String("Reversed")
+                                    ? QStringLiteral("The claim was reversed after this ERA line was staged.")
+                                    : QStringLiteral("Claim or approved claim line could not be matched uniquely.");
+        db.run(QStringLiteral("UPDATE remittance_advice_lines SET state='Held',details=? WHERE id=?"),
+               {details, line.integer(QStringLiteral("id"))});
+        db.run(QStringLiteral("INSERT INTO remittance_exceptions(practice,transaction_id,line_id,kind,reference,"
+                              "details,created_at) VALUES(?,?,?,'ERA',?,?,?)"),
+               {practice, adviceId, line.integer(QStringLiteral("id")), advice.text(QStringLiteral("reference")),
+                details, now});
+    }
+    db.run(QStringLiteral("UPDATE remittance_transactions SET state='Held' WHERE id=?"), {adviceId});
+    return true;
 }
 
 }  // namespace qb

@@ -3,10 +3,10 @@
 
 namespace qb {
 
-namespace {
-
-// "Unmatched" with nothing reconciled yet, else "Partial".
-void release(Database& db, Id transaction, const QString& side) {
+// "Unmatched" with nothing reconciled yet, else "Partial"; an advice reconciled in full, as when its last match
+// found a line to hold, is posted now.
+void LocalRemittanceWorkflow::_release(Id practice, Id transaction, const QString& side) {
+    Database& db = _store.database;
     const std::int64_t reconciled =
         db.scalar(QStringLiteral("SELECT coalesce(sum(amount_cents),0) FROM remittance_reconciliations WHERE %1=?")
                       .arg(side),
@@ -14,9 +14,11 @@ void release(Database& db, Id transaction, const QString& side) {
             .integer();
     db.run(QStringLiteral("UPDATE remittance_transactions SET state=? WHERE id=?"),
            {reconciled < 1 ? QString(remittance_state::unmatched) : QString(remittance_state::partial), transaction});
+    const Row row = *db.one(QStringLiteral("SELECT * FROM remittance_transactions WHERE id=?"), {transaction});
+    if (row.text(QStringLiteral("kind")) == QLatin1String("ERA") && reconciled > 0 &&
+        reconciled == row.integer(QStringLiteral("amount_cents")))
+        _postReconciledAdvice(practice, row);
 }
-
-}  // namespace
 
 Rows LocalRemittanceWorkflow::remittanceExceptions(Id practice) {
     _openGate(permission::claims, practice);
@@ -99,7 +101,7 @@ void LocalRemittanceWorkflow::reviewRemittanceLine(Id practice, Id adviceLine, I
                                  "ALL SELECT 1 FROM remittance_exceptions WHERE transaction_id=?1 AND state='Open'"),
                   {transaction})
                 .has_value();
-        if (!stillHeld) release(db, transaction, QStringLiteral("advice_transaction_id"));
+        if (!stillHeld) _release(practice, transaction, QStringLiteral("advice_transaction_id"));
         _recordRemittanceAudit(practice, QStringLiteral("remittance-line-reviewed"),
                                QStringLiteral("remittance-advice-line"), adviceLine);
     });
@@ -128,8 +130,8 @@ void LocalRemittanceWorkflow::resolveRemittanceException(Id practice, Id item, c
                     throw UserError(QStringLiteral("Review each held ERA line before releasing the transaction."));
                 if (held->integer(QStringLiteral("amount_cents")) < 1)
                     throw UserError(QStringLiteral("A bank debit cannot be released as a practice receipt."));
-                release(db, *transaction,
-                        era ? QStringLiteral("advice_transaction_id") : QStringLiteral("bank_transaction_id"));
+                _release(practice, *transaction,
+                         era ? QStringLiteral("advice_transaction_id") : QStringLiteral("bank_transaction_id"));
             }
         }
         db.run(QStringLiteral("UPDATE remittance_exceptions SET state='Resolved',resolution_evidence=? WHERE id=?"),

@@ -1,3 +1,5 @@
+#include "billing/billing_store.h"
+#include "claims/claim_corrections.h"
 #include "claims/remittance_fixture.h"
 #include "store/permissions.h"
 
@@ -197,6 +199,34 @@ TEST_F(RemittanceMatchingTest, ReviewMapsAHeldLineWithinWhatTheClaimLineMayStill
               "50 7 Unmatched");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM remittance_exceptions WHERE state='Open'")), 0);
     EXPECT_EQ(review(claimA.lines[0], 50), "This ERA line is no longer held for review.");
+}
+
+TEST_F(RemittanceMatchingTest, AnAdviceForAClaimReversedSinceStagingIsHeldUntilReviewed) {
+    stage("Bank", csv(kBankHeader, {bank("B1", "1000")}));
+    stage("ERA", csv(kEraHeader, {era("E1", "CA", claimA.line(0), "600")}), "era.csv");
+    ClaimCorrections corrections(*store);
+    corrections.confirmClaimReversal(corrections.requestClaimReversal(claimA.claim, "CA", "Billed in error"), true,
+                                     "REV-1", "Scheme letter");
+    const std::int64_t balance = BillingStore(*store).invoiceBalance(claimA.invoice);
+    const auto imports = rowCount("remittance_imports");
+
+    reconcile("B1", "E1", 600);
+    EXPECT_EQ(rowCount("receipts"), 0);
+    EXPECT_EQ(rowCount("remittance_imports"), imports);
+    EXPECT_EQ(BillingStore(*store).invoiceBalance(claimA.invoice), balance);
+    EXPECT_EQ(stateOf(transactionId("E1", "ERA")), "Held");
+    const Id held =
+        store->database.scalar(QStringLiteral("SELECT id FROM remittance_advice_lines WHERE state='Held'")).integer();
+    EXPECT_EQ(
+        textOf("SELECT group_concat(details) FROM remittance_exceptions WHERE state='Open' AND line_id=?", {held}),
+        "The claim was reversed after this ERA line was staged.");
+
+    // Reviewed onto a claim that can be paid, the fully reconciled advice is posted to that claim's invoice.
+    workflow().reviewRemittanceLine(practice, held, claimB.lines[0], 600, 0, "Scheme letter");
+    EXPECT_EQ(stateOf(transactionId("E1", "ERA")), "Matched");
+    EXPECT_EQ(textOf("SELECT group_concat(invoice_id||':'||amount_cents) FROM receipt_allocations"),
+              QStringLiteral("%1:600").arg(claimB.invoice));
+    EXPECT_EQ(BillingStore(*store).invoiceBalance(claimA.invoice), balance);
 }
 
 TEST_F(RemittanceMatchingTest, ResolutionReleasesHeldTransactionsButNeverADebit) {
