@@ -1,8 +1,10 @@
 // One patient's account ledger and statement PDF after ten years (1,500 invoices, 1,500 receipts, 100 credit notes,
-// 200 claim adjustments, 50 refunds) among the 500,000 invoices of a busy practice, beside bare SELECTs of the six
-// sources the ledger unites.
+// 200 claim adjustments, 50 refunds) among the invoices of a practice a tenth of, as large as and three times as
+// large as a busy practice's ten years (50,000, 500,000 and 1,500,000 invoices), beside bare SELECTs of the six
+// sources the ledger unites. The patient's own rows stay the same, so the cost should not grow with the practice.
 #include "billing/statement_store.h"
 #include "busy_practice.h"
+#include "growth.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,26 +12,25 @@ using namespace qb;
 
 namespace {
 
-constexpr int kInvoices = 500000;
 constexpr int kPatients = 20000;
 // The patient whose account is read: every file-th invoice of the practice is theirs.
 constexpr Id kFile = 7;
 constexpr int kOwnInvoices = 1500;
 
 struct StatementData : bench::BusyPractice {
-    StatementData() {
+    explicit StatementData(int invoices) {
         Database& db = store->database;
         store->transaction([&] {
             bench::Seeder seed(*this);
             seed.patients(kPatients);
             const QDate first(2016, 3, 2);
             std::vector<Id> own;
-            for (int n = 0; n < kInvoices; ++n) {
+            for (int n = 0; n < invoices; ++n) {
                 // The patient's 1,500 visits spread over the ten years; the rest go round the other files.
-                const bool theirs = n % (kInvoices / kOwnInvoices) == 0 && static_cast<int>(own.size()) < kOwnInvoices;
+                const bool theirs = n % (invoices / kOwnInvoices) == 0 && static_cast<int>(own.size()) < kOwnInvoices;
                 const Id file = theirs ? kFile : 8 + n % (kPatients - 8);
                 const QString at =
-                    first.addDays(n * 3650LL / kInvoices).toString(Qt::ISODate) + QStringLiteral("T08:00:00.000Z");
+                    first.addDays(n * 3650LL / invoices).toString(Qt::ISODate) + QStringLiteral("T08:00:00.000Z");
                 const Id id = seed.invoice(file, seed.encounter(file, QStringLiteral("2020-01-01")), n + 1, at);
                 seed.consultationLine(id);
                 if (theirs) own.push_back(id);
@@ -76,30 +77,22 @@ struct StatementData : bench::BusyPractice {
     }
 };
 
-StatementData& data() {
-    static StatementData instance;
-    return instance;
-}
-
-void BM_Statement(benchmark::State& state) {
-    auto& d = data();
+void BM_Statement(benchmark::State& state, int invoices) {
+    auto& d = bench::ofSize<StatementData>(invoices);
     StatementStore statements(*d.store);
     std::size_t rows = 0;
     for (auto _ : state) rows = statements.statement(d.practice, kFile).size();
     state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond);
-
-void BM_StatementPdf(benchmark::State& state) {
-    auto& d = data();
+void BM_StatementPdf(benchmark::State& state, int invoices) {
+    auto& d = bench::ofSize<StatementData>(invoices);
     StatementStore statements(*d.store);
     for (auto _ : state) benchmark::DoNotOptimize(statements.exportStatementPdf(d.practice, kFile, kFile));
 }
-BENCHMARK(BM_StatementPdf)->Unit(benchmark::kMillisecond);
 
 // The six sources read one by one, without the union, the totals or the order.
-void BM_BareSources(benchmark::State& state) {
-    auto& d = data();
+void BM_BareSources(benchmark::State& state, int invoices) {
+    auto& d = bench::ofSize<StatementData>(invoices);
     Database& db = d.store->database;
     const Params key{d.practice, kFile};
     for (auto _ : state) {
@@ -130,6 +123,12 @@ void BM_BareSources(benchmark::State& state) {
                     key));
     }
 }
-BENCHMARK(BM_BareSources)->Unit(benchmark::kMillisecond);
+
+const bool registered =
+    (bench::registerBySize(
+         {50000, 500000, 1500000},
+         {{"BM_Statement", BM_Statement}, {"BM_BareSources", BM_BareSources}, {"BM_StatementPdf", BM_StatementPdf}},
+         benchmark::kMillisecond),
+     true);
 
 }  // namespace
