@@ -24,7 +24,7 @@ struct BusyDiary {
     Id practice = 0;
     QStringList days;
 
-    BusyDiary() {
+    explicit BusyDiary(int perDay = kPerDay) {
         store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
         practice = store->addPractice(QStringLiteral("Busy Practice"));
         for (int d = 0; d < kDays; ++d) days << kFirstDay.addDays(d).toString(Qt::ISODate);
@@ -39,7 +39,7 @@ struct BusyDiary {
                                "VALUES(?,?,?,?,?,?,?,?)"));
             int file = 0;
             for (int d = 0; d < kDays; ++d) {
-                for (int j = 0; j < kPerDay; ++j) {
+                for (int j = 0; j < perDay; ++j) {
                     const int start = 480 + (j / 8) * 15;
                     const char* status = j % 17 == 0 ? "Cancelled" : d < kDays - 30 ? "Completed" : "Booked";
                     appointment.run({practice, file % kPatients + 1, days[d], start, start + 15,
@@ -69,17 +69,16 @@ inline BusyDiary& busy() {
 
 // A Monday of that diary.
 inline const QString kBusyDay = QStringLiteral("2024-06-03");
+// The Sunday of that Monday's week.
+inline const QString kBusySunday = QStringLiteral("2024-06-09");
 
 // The diary's read of the days from first to last through the C interface, every column of every row read once.
 class BareDiaryRead {
 public:
-    BareDiaryRead(const QString& first, const QString& last) : _from(first.toUtf8()), _to(last.toUtf8()) {
-        const QByteArray sql = QByteArrayLiteral(
-            "SELECT a.*,p.name AS name,b.name AS branch FROM appointments a "
-            "JOIN patients p ON p.practice=a.practice AND p.file=a.file "
-            "LEFT JOIN branches b ON b.id=a.branch_id AND b.practice=a.practice "
-            "WHERE a.practice=? AND a.day BETWEEN ? AND ? ORDER BY a.day,a.start,a.id");
-        sqlite3_prepare_v2(busy().store->database.handle(), sql.constData(), -1, &_statement, nullptr);
+    BareDiaryRead(const QString& first, const QString& last, BusyDiary& diary = busy())
+        : _practice(diary.practice), _from(first.toUtf8()), _to(last.toUtf8()) {
+        const QByteArray sql = diaryRangeStatement().toUtf8();
+        sqlite3_prepare_v2(diary.store->database.handle(), sql.constData(), -1, &_statement, nullptr);
     }
     ~BareDiaryRead() { sqlite3_finalize(_statement); }
     BareDiaryRead(const BareDiaryRead&) = delete;
@@ -87,7 +86,7 @@ public:
 
     void run() {
         sqlite3_reset(_statement);
-        sqlite3_bind_int64(_statement, 1, busy().practice);
+        sqlite3_bind_int64(_statement, 1, _practice);
         sqlite3_bind_text(_statement, 2, _from.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(_statement, 3, _to.constData(), -1, SQLITE_STATIC);
         while (sqlite3_step(_statement) == SQLITE_ROW)
@@ -104,13 +103,15 @@ public:
     }
 
 private:
+    Id _practice;
     QByteArray _from;
     QByteArray _to;
     sqlite3_stmt* _statement = nullptr;
 };
 
-inline void bareDiaryRead(benchmark::State& state, const QString& first, const QString& last) {
-    BareDiaryRead read(first, last);
+inline void bareDiaryRead(benchmark::State& state, const QString& first, const QString& last,
+                          BusyDiary& diary = busy()) {
+    BareDiaryRead read(first, last, diary);
     for (auto _ : state) read.run();
 }
 

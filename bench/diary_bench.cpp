@@ -1,6 +1,9 @@
-// The diary of a busy practice (bench/busy_diary.h). Booking one visit and reading one busy day, each beside the
-// bare engine work it stands on: the same statements, prepared once, without the gate or the row objects.
+// The diary of a busy practice (bench/busy_diary.h). Booking one visit, and reading one busy day and its week in
+// diaries of a tenth of, as many as and three times the ten years' 1,000,000 appointments with their statistics
+// gathered, each beside the bare engine work it stands on: the same statements, prepared once, without the gate or
+// the row objects. A day's read should not grow with the diary.
 #include "busy_diary.h"
+#include "growth.h"
 
 using namespace qb;
 using namespace qb::bench;
@@ -63,23 +66,42 @@ void BM_BareBookingStatements(benchmark::State& state) {
     }
 }
 
-void BM_ReadBusyDay(benchmark::State& state) {
-    auto& b = busy();
+// A diary of about the given number of appointments over the same ten years.
+struct DiaryOfSize : BusyDiary {
+    explicit DiaryOfSize(int appointments) : BusyDiary(appointments / kDays) {}
+};
+
+void readDiary(benchmark::State& state, int appointments, bool week) {
+    auto& b = bench::ofSize<DiaryOfSize>(appointments);
     DiaryStore diary(*b.store);
     std::size_t rows = 0;
     for (auto _ : state) {
-        rows = diary.diary(b.practice, kBusyDay).size();
+        rows = (week ? diary.diaryWeek(b.practice, kBusyDay) : diary.diary(b.practice, kBusyDay)).size();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+void BM_ReadBusyDay(benchmark::State& state, int appointments) { readDiary(state, appointments, false); }
+void BM_ReadBusyWeek(benchmark::State& state, int appointments) { readDiary(state, appointments, true); }
+
 // The same query through the C interface, every column of every row read once.
-void BM_BareReadBusyDay(benchmark::State& state) { bareDiaryRead(state, kBusyDay, kBusyDay); }
+void BM_BareReadBusyDay(benchmark::State& state, int appointments) {
+    bareDiaryRead(state, kBusyDay, kBusyDay, bench::ofSize<DiaryOfSize>(appointments));
+}
+void BM_BareReadBusyWeek(benchmark::State& state, int appointments) {
+    bareDiaryRead(state, kBusyDay, kBusySunday, bench::ofSize<DiaryOfSize>(appointments));
+}
+
+const bool registered = (bench::registerBySize({100000, 1000000, 3000000},
+                                               {{"BM_ReadBusyDay", BM_ReadBusyDay},
+                                                {"BM_BareReadBusyDay", BM_BareReadBusyDay},
+                                                {"BM_ReadBusyWeek", BM_ReadBusyWeek},
+                                                {"BM_BareReadBusyWeek", BM_BareReadBusyWeek}},
+                                               benchmark::kMicrosecond),
+                         true);
 
 }  // namespace
 
 BENCHMARK(BM_BookIntoBusyDiary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBookingStatements)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadBusyDay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareReadBusyDay)->Unit(benchmark::kMicrosecond);

@@ -12,9 +12,6 @@ using namespace qb::bench;
 
 namespace {
 
-// The Sunday of that Monday's week.
-const QString kBusySunday = QStringLiteral("2024-06-09");
-
 // Builds the diary on the busy Monday, in the day or the week view, and paints it once; the counters give the
 // bare read of the same days and the drawing as a multiple of it.
 void drawDiary(benchmark::State& state, bool week) {

@@ -9,13 +9,19 @@ namespace qb {
 
 QString diaryName(const QString& name) { return name.simplified(); }
 
+const QString& diaryRangeStatement() {
+    // Without a histogram of days the planner cannot see how narrow a day range is, so statistics gathered on a
+    // large diary can make it walk the patients instead; the index and the join order are fixed here.
+    static const QString sql = QStringLiteral(
+        "SELECT a.*,p.name AS name,b.name AS branch FROM appointments a INDEXED BY diary "
+        "CROSS JOIN patients p ON p.practice=a.practice AND p.file=a.file "
+        "LEFT JOIN branches b ON b.id=a.branch_id AND b.practice=a.practice "
+        "WHERE a.practice=?1 AND a.day BETWEEN ?2 AND ?3 ORDER BY a.day,a.start,a.id");
+    return sql;
+}
+
 Rows DiaryStore::diaryRange(Id practice, const QString& firstDay, const QString& lastDay) {
-    return _store.database.rows(
-        QStringLiteral("SELECT a.*,p.name AS name,b.name AS branch FROM appointments a "
-                       "JOIN patients p ON p.practice=a.practice AND p.file=a.file "
-                       "LEFT JOIN branches b ON b.id=a.branch_id AND b.practice=a.practice "
-                       "WHERE a.practice=? AND a.day BETWEEN ? AND ? ORDER BY a.day,a.start,a.id"),
-        {practice, firstDay, lastDay});
+    return _store.database.rows(diaryRangeStatement(), {practice, firstDay, lastDay});
 }
 
 Rows DiaryStore::diary(Id practice, const QString& day) {

@@ -40,6 +40,9 @@ struct AppointmentEventSlots {
 // Practitioner and room names as the diary keeps them: trimmed, each inner run of white space one space.
 QString diaryName(const QString& name);
 
+// The diary's read of practice ?1 from day ?2 to day ?3 with names and branches, always through the diary index.
+const QString& diaryRangeStatement();
+
 // The appointment diary of a practice: reads, status changes, booking rules, series, moves, waitlist and leave.
 // Every operation needs "appointments" for the practice.
 class DiaryStore {

@@ -64,6 +64,22 @@ TEST_F(DiaryReadsTest, WeekReadsSevenDaysAcrossTheYearEnd) {
                   QStringLiteral("Enter a valid week start date."));
 }
 
+TEST_F(DiaryReadsTest, TheDayReadKeepsToTheDiaryIndexWhateverTheStatisticsSay) {
+    bookVisit(visit(ann, kMonday, 600));
+    // Statistics of a ten-year diary of one practice: the practice alone selects nothing, a patient's visits are few.
+    store->database.exec(
+        QStringLiteral("ANALYZE; DELETE FROM sqlite_stat1 WHERE tbl IN ('appointments','patients');"
+                       "INSERT INTO sqlite_stat1 VALUES('appointments','diary','3000000 3000000 3000 1'),"
+                       "('appointments','ix_appointments_patient','3000000 3000000 150 1'),"
+                       "('patients','sqlite_autoindex_patients_1','20000 20000 1'); ANALYZE sqlite_schema;"));
+    const Rows plan = store->database.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + diaryRangeStatement(),
+                                           {practice, kMonday, kMonday});
+    ASSERT_FALSE(plan.empty());
+    EXPECT_TRUE(plan.front().text(QStringLiteral("detail")).startsWith(QLatin1String("SEARCH a USING INDEX diary ")))
+        << plan.front().text(QStringLiteral("detail")).toStdString();
+    EXPECT_EQ(diary().diary(practice, kMonday).size(), 1u);
+}
+
 TEST_F(DiaryReadsTest, BranchReadsItsCurrentNameBesideTheSnapshot) {
     withBranch();
     bookVisit(branchVisit(ann, kMonday, 600));
