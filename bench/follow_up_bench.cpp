@@ -1,8 +1,10 @@
-// The clinical follow-up inbox of a busy practice after ten years: 100,000 results, documents, referrals and
-// recalls of 20,000 patients in every status, and a queue of 40 unmatched results. Opening the inbox (the whole
-// practice in work order, and the unmatched queue) and one patient's inbox, each beside the same statements run
-// bare, and beside a plain scan of the rows without the patient names or the work order.
+// The clinical follow-up inbox of a practice after ten years: results, documents, referrals and recalls of 20,000
+// patients in every status (10,000, 100,000 and 300,000 of them: a tenth of, as many as and three times a busy
+// practice's), and a queue of 40 unmatched results. Opening the inbox (its first page in work order, and the
+// unmatched queue) and one patient's inbox, each beside the same statements run bare, and beside a plain scan of
+// the practice's rows without the patient names or the work order. The first page should not grow with the years.
 #include "clinical/follow_up_store.h"
+#include "growth.h"
 #include "support/store_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -13,15 +15,16 @@ using namespace qb;
 
 namespace {
 
-constexpr int kRecords = 100000;
+// The inbox's first page and the one record past it that tells whether more follow.
+constexpr int kFirstPage = 201;
 constexpr int kPatients = 20000;
 constexpr int kUnmatched = 40;
 
 const QString kInboxSql = QStringLiteral(
     "SELECT r.*,p.name AS patient_name FROM clinical_records r "
-    "JOIN patients p ON p.practice=r.practice AND p.file=r.file WHERE r.practice=?1%1 "
+    "CROSS JOIN patients p ON p.practice=r.practice AND p.file=r.file WHERE r.practice=?1%1 "
     "ORDER BY CASE r.status WHEN 'Pending' THEN 0 WHEN 'Reviewed' THEN 1 ELSE 2 END,"
-    "COALESCE(r.due_on,'9999-12-31'),r.occurred_on DESC,r.id DESC");
+    "COALESCE(r.due_on,'9999-12-31'),r.occurred_on DESC,r.id DESC%2");
 
 const QString kQueueSql =
     QStringLiteral("SELECT * FROM unmatched_results WHERE practice=? AND status='Unmatched' ORDER BY received_on,id");
@@ -31,7 +34,7 @@ struct InboxData {
     std::unique_ptr<Store> store;
     Id practice = 0;
 
-    InboxData() {
+    explicit InboxData(int records) {
         store = test::openTestStore(folder.filePath(QStringLiteral("practice.sqlite3")));
         practice = store->addPractice(QStringLiteral("Busy Practice"));
         const char* kinds[] = {"Result", "Document", "Referral", "Recall"};
@@ -45,8 +48,8 @@ struct InboxData {
                 "INSERT INTO clinical_records(practice,file,kind,title,details,status,occurred_on,due_on,created_by,"
                 "created_at,owner) VALUES(?,?,?,?,?,?,?,?,'dr','2020-01-01T08:00:00.000Z',?)"));
             const QDate first(2016, 1, 4);
-            for (int n = 0; n < kRecords; ++n) {
-                const QDate day = first.addDays(n * 3650 / kRecords);
+            for (int n = 0; n < records; ++n) {
+                const QDate day = first.addDays(n * 3650LL / records);
                 const bool dated = n % 3 != 0;
                 record.run({practice, 1 + n % kPatients, QString::fromLatin1(kinds[n % 4]),
                             QStringLiteral("Follow-up item %1").arg(n), QStringLiteral("Details of item %1").arg(n),
@@ -63,43 +66,37 @@ struct InboxData {
     }
 };
 
-InboxData& data() {
-    static InboxData instance;
-    return instance;
-}
-
-void BM_OpenInbox(benchmark::State& state) {
-    auto& d = data();
+void BM_OpenInbox(benchmark::State& state, int records) {
+    auto& d = bench::ofSize<InboxData>(records);
     FollowUpStore inbox(*d.store);
     std::size_t rows = 0;
     for (auto _ : state) {
-        rows = inbox.clinicalRecords(d.practice).size();
+        rows = inbox.clinicalRecords(d.practice, std::nullopt, kFirstPage).size();
         benchmark::DoNotOptimize(inbox.unmatchedResults(d.practice));
     }
     state.counters["records"] = static_cast<double>(rows);
 }
 
 // The same two statements, prepared once, without the permission gate.
-void BM_BareInboxRead(benchmark::State& state) {
-    auto& d = data();
-    Statement records = d.store->database.prepare(kInboxSql.arg(QString()));
-    Statement queue = d.store->database.prepare(QStringLiteral(
-        "SELECT * FROM unmatched_results WHERE practice=? AND status='Unmatched' ORDER BY received_on,id"));
+void BM_BareInboxRead(benchmark::State& state, int records) {
+    auto& d = bench::ofSize<InboxData>(records);
+    Statement page = d.store->database.prepare(kInboxSql.arg(QString(), QStringLiteral(" LIMIT ?3")));
+    Statement queue = d.store->database.prepare(kQueueSql);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(records.bind({d.practice}).all());
+        benchmark::DoNotOptimize(page.bind({d.practice, Value(), kFirstPage}).all());
         benchmark::DoNotOptimize(queue.bind({d.practice}).all());
     }
 }
 
 // Every row of the practice, in table order, without the names or the work order.
-void BM_BareScanOfRecords(benchmark::State& state) {
-    auto& d = data();
+void BM_BareScanOfRecords(benchmark::State& state, int records) {
+    auto& d = bench::ofSize<InboxData>(records);
     Statement scan = d.store->database.prepare(QStringLiteral("SELECT * FROM clinical_records WHERE practice=?"));
     for (auto _ : state) benchmark::DoNotOptimize(scan.bind({d.practice}).all());
 }
 
-void BM_OpenPatientInbox(benchmark::State& state) {
-    auto& d = data();
+void BM_OpenPatientInbox(benchmark::State& state, int records) {
+    auto& d = bench::ofSize<InboxData>(records);
     FollowUpStore inbox(*d.store);
     for (auto _ : state) {
         benchmark::DoNotOptimize(inbox.clinicalRecords(d.practice, 77));
@@ -107,20 +104,23 @@ void BM_OpenPatientInbox(benchmark::State& state) {
     }
 }
 
-void BM_BarePatientRead(benchmark::State& state) {
-    auto& d = data();
-    Statement records = d.store->database.prepare(kInboxSql.arg(QStringLiteral(" AND r.file=?2")));
+void BM_BarePatientRead(benchmark::State& state, int records) {
+    auto& d = bench::ofSize<InboxData>(records);
+    Statement page = d.store->database.prepare(kInboxSql.arg(QStringLiteral(" AND r.file=?2"), QString()));
     Statement queue = d.store->database.prepare(kQueueSql);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(records.bind({d.practice, 77}).all());
+        benchmark::DoNotOptimize(page.bind({d.practice, 77}).all());
         benchmark::DoNotOptimize(queue.bind({d.practice}).all());
     }
 }
 
-}  // namespace
+const bool registered = (bench::registerBySize({10000, 100000, 300000},
+                                               {{"BM_OpenInbox", BM_OpenInbox},
+                                                {"BM_BareInboxRead", BM_BareInboxRead},
+                                                {"BM_BareScanOfRecords", BM_BareScanOfRecords},
+                                                {"BM_OpenPatientInbox", BM_OpenPatientInbox},
+                                                {"BM_BarePatientRead", BM_BarePatientRead}},
+                                               benchmark::kMicrosecond),
+                         true);
 
-BENCHMARK(BM_OpenInbox)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareInboxRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareScanOfRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPatientInbox)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePatientRead)->Unit(benchmark::kMicrosecond);
+}  // namespace

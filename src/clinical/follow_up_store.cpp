@@ -71,15 +71,20 @@ Id FollowUpStore::addClinicalRecord(Id practice, const ClinicalRecordDetails& de
     });
 }
 
-Rows FollowUpStore::clinicalRecords(Id practice, std::optional<Id> file) {
+Rows FollowUpStore::clinicalRecords(Id practice, std::optional<Id> file, std::optional<int> limit) {
     _store.requirePermission(permission::clinical, practice);
-    // The work order is the one the practice's work-order index holds, so a practice of many years reads in order.
+    // The work order is the one the practice's work-order index holds, so a practice of many years reads in order
+    // and a limited read stops after its rows; the records stay the outer loop whatever the statistics say.
     const QString sql = QStringLiteral(
                             "SELECT r.*,p.name AS patient_name FROM clinical_records r "
-                            "JOIN patients p ON p.practice=r.practice AND p.file=r.file WHERE r.practice=?1") +
+                            "CROSS JOIN patients p ON p.practice=r.practice AND p.file=r.file WHERE r.practice=?1") +
                         (file ? QStringLiteral(" AND r.file=?2") : QString()) + QStringLiteral(" ORDER BY ") +
-                        kWorkOrder;
-    return file ? _store.database.rows(sql, {practice, *file}) : _store.database.rows(sql, {practice});
+                        kWorkOrder + (limit ? QStringLiteral(" LIMIT ?3") : QString());
+    // ?2 is not in the text without a file, so its value there is never read.
+    Params params{practice};
+    if (file || limit) params.emplace_back(file.value_or(0));
+    if (limit) params.emplace_back(*limit);
+    return _store.database.rows(sql, params);
 }
 
 void FollowUpStore::openClinicalRecord(Id record) {

@@ -35,7 +35,8 @@ public:
     // --- records ---
     Id addClinicalRecord(Id practice, const ClinicalRecordDetails& details);
     // In work order: Pending, then Reviewed, then closed; by due day (none last), newer first. With patient_name.
-    Rows clinicalRecords(Id practice, std::optional<Id> file = std::nullopt);
+    // With a limit, only the first that many, read through the work-order index alone.
+    Rows clinicalRecords(Id practice, std::optional<Id> file = std::nullopt, std::optional<int> limit = std::nullopt);
     // Stamps the first opening only; the status stays.
     void openClinicalRecord(Id record);
     void updateClinicalRecordStatus(Id record, const QString& status);

@@ -105,6 +105,14 @@ TEST_F(FollowUpTest, TheListIsInWorkOrder) {
     EXPECT_EQ(anns[0].text(QStringLiteral("patient_name")), "Ann Smith");
     EXPECT_EQ(followUp().clinicalRecords(practice).size(), 5u);
     EXPECT_EQ(followUp().clinicalRecords(practice).at(1).integer(QStringLiteral("id")), bens);
+
+    // A limited read is the head of the same order.
+    const Rows firstTwo = followUp().clinicalRecords(practice, ann, 2);
+    ASSERT_EQ(firstTwo.size(), 2u);
+    EXPECT_EQ(firstTwo[1].integer(QStringLiteral("id")), undated);
+    const Rows practiceHead = followUp().clinicalRecords(practice, std::nullopt, 3);
+    ASSERT_EQ(practiceHead.size(), 3u);
+    EXPECT_EQ(practiceHead[1].integer(QStringLiteral("id")), bens);
 }
 
 TEST_F(FollowUpTest, StatusMovesFollowTheFlowAndNeedAnOwner) {

@@ -12,9 +12,17 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qb {
+
+namespace {
+
+// Records read at a time: more than a screen holds, a small part of a busy practice's years.
+constexpr int kInboxPage = 200;
+
+}  // namespace
 
 ClinicalRecords::ClinicalRecords(Store& store, Id practice, QWidget* parent)
     : QWidget(parent), _store(store), _practice(practice) {
@@ -53,7 +61,10 @@ ClinicalRecords::ClinicalRecords(Store& store, Id practice, QWidget* parent)
 
     _picker = new PatientPicker(store, practice, QStringLiteral("Find patient by file, name, contact or membership"),
                                 QStringLiteral("Patient file"));
-    connect(_picker, &PatientPicker::chosen, this, &ClinicalRecords::_redraw);
+    connect(_picker, &PatientPicker::chosen, this, [this] {
+        _shown = kInboxPage;
+        _redraw();
+    });
     connect(_picker, &PatientPicker::searched, this, &ClinicalRecords::_showStatus);
     page->addWidget(_picker);
 
@@ -61,11 +72,13 @@ ClinicalRecords::ClinicalRecords(Store& store, Id practice, QWidget* parent)
     page->addWidget(_statusText);
 
     _inbox = new InboxModel(this);
-    auto* list = new InboxView;
-    list->setModel(_inbox);
-    connect(list, &InboxView::tapped, this, &ClinicalRecords::_open);
-    connect(list, &InboxView::actionTapped, this, &ClinicalRecords::_act);
-    page->addWidget(list, 1);
+    _list = new InboxView;
+    _list->setModel(_inbox);
+    connect(_list, &InboxView::tapped, this, &ClinicalRecords::_open);
+    connect(_list, &InboxView::actionTapped, this, &ClinicalRecords::_act);
+    connect(_list, &InboxView::moreTapped, this, &ClinicalRecords::_showMore);
+    page->addWidget(_list, 1);
+    _shown = kInboxPage;
     _picker->refresh();
     _redraw();
 }
@@ -93,14 +106,24 @@ void ClinicalRecords::_redraw() {
     runAction(
         [&] {
             FollowUpStore inbox(_store);
-            _inbox->setContent(inbox.unmatchedResults(_practice), inbox.clinicalRecords(_practice, file),
-                               file.has_value());
+            // One record past those shown tells whether more follow.
+            Rows records = inbox.clinicalRecords(_practice, file, _shown + 1);
+            const bool more = records.size() > static_cast<std::size_t>(_shown);
+            if (more) records.pop_back();
+            _inbox->setContent(inbox.unmatchedResults(_practice), std::move(records), file.has_value(), more);
         },
         [this](const QString& text) {
             _inbox->setContent({}, {}, false);
             _statusText->setText(text);
             _statusText->show();
         });
+}
+
+void ClinicalRecords::_showMore() {
+    const int scrolled = _list->verticalScrollBar()->value();
+    _shown += kInboxPage;
+    _redraw();
+    _list->verticalScrollBar()->setValue(scrolled);
 }
 
 void ClinicalRecords::_showStatus() {

@@ -11,6 +11,7 @@ class QPushButton;
 namespace qb {
 
 class InboxModel;
+class InboxView;
 class PatientPicker;
 
 // The "Clinical follow-up" section: the inbox in which clinicians work through a practice's results, documents,
@@ -27,6 +28,8 @@ public:
 private:
     void _report(const QString& text);
     void _redraw();
+    // The next records of the inbox below those shown, the list staying where it was scrolled.
+    void _showMore();
     // The outcome of the last action, or why the patient search failed.
     void _showStatus();
     void _open(int row);
@@ -42,6 +45,9 @@ private:
     QPushButton* _add = nullptr;
     QLabel* _statusText = nullptr;
     InboxModel* _inbox = nullptr;
+    InboxView* _list = nullptr;
+    // How many records the inbox reads: a page, and a page more each time the user asks.
+    int _shown = 0;
 };
 
 }  // namespace qb

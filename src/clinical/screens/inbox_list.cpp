@@ -17,6 +17,7 @@ namespace {
 
 const QString kMatch = QStringLiteral("Match to selected patient");
 const QString kMenuGlyph = QStringLiteral("⋮");
+const QString kShowMore = QStringLiteral("Show more records");
 
 // A distinct picture for each kind, and one for a result waiting for its patient.
 Glyph kindGlyph(const QString& kind) {
@@ -47,18 +48,20 @@ int padding() { return theme().size.fieldPadding; }
 
 }  // namespace
 
-void InboxModel::setContent(Rows unmatched, Rows records, bool fileChosen) {
+void InboxModel::setContent(Rows unmatched, Rows records, bool fileChosen, bool more) {
     beginResetModel();
     _unmatched = std::move(unmatched);
     _records = std::move(records);
     _fileChosen = fileChosen;
+    _more = more && !_records.empty();
     endResetModel();
 }
 
 InboxModel::Entry InboxModel::entry(int index) const {
     const auto at = static_cast<std::size_t>(index);
     if (at < _unmatched.size()) return Entry::unmatched;
-    return _records.empty() ? Entry::note : Entry::record;
+    if (_records.empty()) return Entry::note;
+    return at < _unmatched.size() + _records.size() ? Entry::record : Entry::more;
 }
 
 const Row& InboxModel::row(int index) const {
@@ -68,7 +71,7 @@ const Row& InboxModel::row(int index) const {
 
 int InboxModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return static_cast<int>(_unmatched.size() + std::max<std::size_t>(_records.size(), 1));
+    return static_cast<int>(_unmatched.size() + std::max<std::size_t>(_records.size(), 1) + (_more ? 1 : 0));
 }
 
 QVariant InboxModel::data(const QModelIndex& index, int role) const {
@@ -80,6 +83,7 @@ QVariant InboxModel::data(const QModelIndex& index, int role) const {
                    ? QVariant(
                          QStringLiteral("No clinical results, documents, referrals or recalls for this selection."))
                    : QVariant();
+    if (kind == Entry::more) return role == Qt::DisplayRole ? QVariant(kShowMore) : QVariant();
     const Row& item = row(index.row());
     const bool result = kind == Entry::unmatched;
     switch (role) {
@@ -113,7 +117,7 @@ QSize InboxDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
 
 QRect InboxDelegate::actionRect(const QModelIndex& index, const QRect& row) {
     const auto entry = static_cast<InboxModel::Entry>(index.data(InboxModel::EntryRole).toInt());
-    if (entry == InboxModel::Entry::note) return {};
+    if (entry == InboxModel::Entry::note || entry == InboxModel::Entry::more) return {};
     const Theme& t = theme();
     const QRect card = row.adjusted(0, gap() / 2, 0, -gap() / 2);
     const int height = t.size.fieldHeight - 2 * t.size.focusGap - t.size.focusRing;
@@ -129,9 +133,15 @@ void InboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(0, gap() / 2, 0, -gap() / 2);
-    if (entry == InboxModel::Entry::note) {
-        painter->setFont(t.font(t.type.body));
-        painter->setPen(t.muted);
+    if (entry == InboxModel::Entry::note || entry == InboxModel::Entry::more) {
+        const bool more = entry == InboxModel::Entry::more;
+        if (more && (option.state & QStyle::State_MouseOver)) {
+            QPainterPath hovered;
+            hovered.addRoundedRect(QRectF(card), t.radius.card, t.radius.card);
+            painter->fillPath(hovered, t.hover);
+        }
+        painter->setFont(t.font(more ? t.type.button : t.type.body));
+        painter->setPen(more ? t.primary : t.muted);
         painter->drawText(card, Qt::AlignCenter, index.data().toString());
         painter->restore();
         return;
@@ -203,6 +213,10 @@ void InboxView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !index.isValid()) return;
     const auto entry = static_cast<InboxModel::Entry>(index.data(InboxModel::EntryRole).toInt());
     if (entry == InboxModel::Entry::note) return;
+    if (entry == InboxModel::Entry::more) {
+        emit moreTapped();
+        return;
+    }
     if (InboxDelegate::actionRect(index, visualRect(index)).contains(at)) {
         if (index.data(InboxModel::ActionEnabledRole).toBool())
             emit actionTapped(index.row(), viewport()->mapToGlobal(at));

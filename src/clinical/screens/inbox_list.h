@@ -9,11 +9,12 @@
 namespace qb {
 
 // The follow-up inbox as one list: the practice's unmatched results, the note when there are no records, then the
-// records in work order. Painted rows, so that a practice's whole inbox scrolls without a widget per record.
+// records in work order, and a row that shows more when the list holds only the first of them. Painted rows, so
+// that a long inbox scrolls without a widget per record.
 class InboxModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class Entry { unmatched, note, record };
+    enum class Entry { unmatched, note, record, more };
     enum Role {
         EntryRole = Qt::UserRole + 1,  // Entry
         IdRole,                        // the result's or the record's id
@@ -24,7 +25,7 @@ public:
     };
 
     using QAbstractListModel::QAbstractListModel;
-    void setContent(Rows unmatched, Rows records, bool fileChosen);
+    void setContent(Rows unmatched, Rows records, bool fileChosen, bool more = false);
     const Row& row(int index) const;
     Entry entry(int index) const;
 
@@ -35,6 +36,7 @@ private:
     Rows _unmatched;
     Rows _records;
     bool _fileChosen = false;
+    bool _more = false;
 };
 
 // Paints an inbox row as a card: the kind's icon, the title line, the details and the facts, and at its end the
@@ -60,6 +62,7 @@ public:
 signals:
     void tapped(int row);
     void actionTapped(int row, const QPoint& global);
+    void moreTapped();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -136,6 +136,43 @@ TEST_F(ClinicalRecordsTest, StartsOnEveryPatientWithTheFileActionsDisabled) {
     EXPECT_FALSE(ui.has(QStringLiteral("addRecordDialog")));
 }
 
+TEST_F(ClinicalRecordsTest, ALongInboxShowsAPageAndMoreOnRequest) {
+    // Years of closed recalls behind the open work.
+    store->database.run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                       "INSERT INTO clinical_records(practice,file,kind,title,details,status,occurred_on,created_by,"
+                       "created_at) SELECT ?1,?2,'Recall','Old recall '||i,'','Completed',"
+                       "printf('2020-%02d-01',1+i%12),'dr','2020-01-01T08:00:00.000Z' FROM n"),
+        {practice, ben});
+    open();
+    QAbstractItemModel* model = list()->model();
+    const auto shown = [&] {
+        int records = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            records +=
+                model->index(row, 0).data(InboxModel::EntryRole).toInt() == static_cast<int>(InboxModel::Entry::record);
+        return records;
+    };
+    const auto more = [&] { return model->index(model->rowCount() - 1, 0); };
+    EXPECT_EQ(shown(), 200);
+    EXPECT_TRUE(listed(result));
+    EXPECT_TRUE(listed(document));
+    ASSERT_EQ(more().data(InboxModel::EntryRole).toInt(), static_cast<int>(InboxModel::Entry::more));
+    EXPECT_EQ(more().data().toString(), "Show more records");
+
+    for (const int expected : {400, 403}) {
+        list()->scrollTo(more());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(more()).center());
+        EXPECT_EQ(shown(), expected);
+    }
+    EXPECT_EQ(more().data(InboxModel::EntryRole).toInt(), static_cast<int>(InboxModel::Entry::record));
+    EXPECT_TRUE(listed(recall));
+
+    // Another patient starts again from the first page.
+    choose(ben);
+    EXPECT_EQ(shown(), 200);
+}
+
 TEST_F(ClinicalRecordsTest, MenusOfferTheMovesOfEachStatus) {
     EXPECT_EQ(menu(result), QStringList({"Assign owner", "Mark reviewed", "Complete", "Cancel"}));
     EXPECT_EQ(menu(document), QStringList({"Assign owner", "Add document version", "Earlier versions", "Mark reviewed",
