@@ -39,17 +39,12 @@ QUrl feedAddress(const QString& text) {
 QByteArray feedBody(const Outcome<QByteArray>& fetched) {
     try {
         return fetched.get();
-    } catch (const TransferError& failure) {
-        switch (failure.kind()) {
-            case TransferError::Kind::NoConnection:
-                throw UpdateException(QStringLiteral("No connection to the update server."));
-            case TransferError::Kind::TimedOut:
-                throw UpdateException(QStringLiteral("The update server did not respond."));
-            case TransferError::Kind::Untrusted:
-                throw UpdateException(QStringLiteral("The update server certificate is not trusted."));
-            default:
-                throw;
-        }
+    } catch (const ConnectionFailure&) {
+        throw UpdateException(QStringLiteral("No connection to the update server."));
+    } catch (const TimeOut&) {
+        throw UpdateException(QStringLiteral("The update server did not respond."));
+    } catch (const CertificateRefused&) {
+        throw UpdateException(QStringLiteral("The update server certificate is not trusted."));
     }
 }
 
@@ -58,16 +53,12 @@ void requireDownloaded(const Outcome<int>& status) {
     int code = 0;
     try {
         code = status.get();
-    } catch (const TransferError& failure) {
-        switch (failure.kind()) {
-            case TransferError::Kind::NoConnection:
-            case TransferError::Kind::Dropped:
-                throw UpdateException(QStringLiteral("The connection dropped while downloading."));
-            case TransferError::Kind::TimedOut:
-                throw UpdateException(QStringLiteral("The download stalled. Try again later."));
-            default:
-                throw;
-        }
+    } catch (const ConnectionFailure&) {
+        throw UpdateException(QStringLiteral("The connection dropped while downloading."));
+    } catch (const ConnectionDropped&) {
+        throw UpdateException(QStringLiteral("The connection dropped while downloading."));
+    } catch (const TimeOut&) {
+        throw UpdateException(QStringLiteral("The download stalled. Try again later."));
     }
     if (code != 200) throw UpdateException(QStringLiteral("Update download failed (%1).").arg(code));
 }
@@ -96,29 +87,24 @@ AppUpdater::AppUpdater(const QString& feed, QString installFolder, QString updat
 QString AppUpdater::builtInFeed() { return QStringLiteral(QB_UPDATE_FEED); }
 
 void AppUpdater::check(Done<std::optional<UpdateInfo>> done) const {
-    UpdateClient* client = _client();
-    const auto finish = [client, done](const Outcome<std::optional<UpdateInfo>>& outcome) {
-        client->deleteLater();
-        done(outcome);
-    };
     const QUrl base = _base();
-    _get(*client, base.resolved(QUrl(channel + QLatin1String(".json"))), kManifestCap,
-         [this, client, base, finish](const Outcome<QByteArray>& manifest) {
-             const auto read = attempt<QByteArray>([&] { return feedBody(manifest); });
-             if (read.failure()) return finish(read.failure());
-             _get(*client, base.resolved(QUrl(channel + QLatin1String(".json.sig"))), kSignatureCap,
-                  [this, base, finish, read](const Outcome<QByteArray>& signature) {
-                      finish(attempt<std::optional<UpdateInfo>>([&] {
-                          const QByteArray manifestBytes = read.get();
-                          const QString signatureText = QString::fromUtf8(feedBody(signature));
-                          // Nothing of the manifest is read before its signature is proven.
-                          if (!UpdateSignature::verify(manifestBytes, signatureText, publicKey))
-                              throw UpdateException(
-                                  QStringLiteral("The update feed signature is invalid. Nothing was downloaded."));
-                          return readFeedManifest(manifestBytes, base, channel, currentVersion);
-                      }));
-                  });
-         });
+    _getFeed(base.resolved(QUrl(channel + QLatin1String(".json"))), kManifestCap,
+             [this, base, done](const Outcome<QByteArray>& manifest) {
+                 const auto read = attempt<QByteArray>([&] { return feedBody(manifest); });
+                 if (read.failure()) return done(read.failure());
+                 _getFeed(base.resolved(QUrl(channel + QLatin1String(".json.sig"))), kSignatureCap,
+                          [this, base, done, read](const Outcome<QByteArray>& signature) {
+                              done(attempt<std::optional<UpdateInfo>>([&] {
+                                  const QByteArray manifestBytes = read.get();
+                                  const QString signatureText = QString::fromUtf8(feedBody(signature));
+                                  // Nothing of the manifest is read before its signature is proven.
+                                  if (!UpdateSignature::verify(manifestBytes, signatureText, publicKey))
+                                      throw UpdateException(QStringLiteral(
+                                          "The update feed signature is invalid. Nothing was downloaded."));
+                                  return readFeedManifest(manifestBytes, base, channel, currentVersion);
+                              }));
+                          });
+             });
 }
 
 QUrl AppUpdater::_base() const {
@@ -127,13 +113,19 @@ QUrl AppUpdater::_base() const {
     return base;
 }
 
-UpdateClient* AppUpdater::_client() const {
-    return new UpdateClient(QStringLiteral("Quillbrook/") + currentVersion, _limits.connect, _work.get());
+void AppUpdater::_get(const QUrl& url, const HttpLimits& limits, BodySink sink, Done<int> done) const {
+    const HttpHeaders headers{{"User-Agent", QStringLiteral("Quillbrook/%1").arg(currentVersion).toUtf8()}};
+    new HttpGet(
+        url, headers, std::move(sink), limits,
+        [done](std::exception_ptr failure, const HttpAnswer& answer) {
+            done(failure ? Outcome<int>(failure) : Outcome<int>(answer.status));
+        },
+        _work.get());
 }
 
-void AppUpdater::_get(UpdateClient& client, const QUrl& url, qint64 cap, Done<QByteArray> done) const {
+void AppUpdater::_getFeed(const QUrl& url, qint64 cap, Done<QByteArray> done) const {
     auto body = std::make_shared<QByteArray>();
-    client.get(
+    _get(
         url, _limits.feed,
         [body, cap](const QByteArray& piece) {
             if (body->size() + piece.size() > cap)
@@ -166,8 +158,7 @@ void AppUpdater::_fetch(const UpdateInfo& info, const QString& archive, Download
     const QString part = archive + QLatin1String(".part");
     auto file = std::make_shared<QFile>(part);
     auto received = std::make_shared<qint64>(0);
-    UpdateClient* client = _client();
-    client->get(
+    _get(
         info.url, _limits.download,
         [file, received, progress, expected = info.size](const QByteArray& piece) {
             *received += piece.size();
@@ -180,7 +171,6 @@ void AppUpdater::_fetch(const UpdateInfo& info, const QString& archive, Download
             if (progress) progress(*received, expected);
         },
         [=, this](const Outcome<int>& status) {
-            client->deleteLater();
             file->close();
             if (const auto failure = failureOf([&] { requireDownloaded(status); })) return done(failure);
             _matches(part, info, [=](const Outcome<bool>& matches) {

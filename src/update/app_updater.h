@@ -1,9 +1,9 @@
 #pragma once
 
+#include "store/network/http_get.h"
 #include "store/stepped_work.h"
 #include "update/outcome.h"
 #include "update/release_note.h"
-#include "update/update_client.h"
 #include "update/update_info.h"
 
 #include <QObject>
@@ -20,11 +20,13 @@ namespace qb {
 // The update-signing public key this program was built with: base64 of the P-256 point's X then Y.
 QString builtInUpdateKey();
 
-// The time limits of the updater's network steps.
+// The time limits of the updater's network steps: making the connection, awaiting the headers, and between two
+// pieces of the body.
 struct UpdateLimits {
-    std::chrono::milliseconds connect{10'000};
-    StepLimits feed{std::chrono::milliseconds(20'000), std::chrono::milliseconds(20'000)};
-    StepLimits download{std::chrono::milliseconds(30'000), std::chrono::milliseconds(60'000)};
+    HttpLimits feed{std::chrono::milliseconds(10'000), std::chrono::milliseconds(20'000),
+                    std::chrono::milliseconds(20'000)};
+    HttpLimits download{std::chrono::milliseconds(10'000), std::chrono::milliseconds(30'000),
+                        std::chrono::milliseconds(60'000)};
 };
 
 // Starts the program file an install put in place; raises when it cannot.
@@ -90,15 +92,16 @@ public:
 private:
     // The feed address with its path ending in "/", so names resolve below it.
     QUrl _base() const;
-    // A new client, deleted by its user when the step ends, or with this updater.
-    UpdateClient* _client() const;
-    // The body of a 200 answer to a GET of url, of at most cap bytes.
-    void _get(UpdateClient& client, const QUrl& url, qint64 cap, Done<QByteArray> done) const;
+    // A GET of url with the updater's user agent, through a client of its own that ends with it or with this
+    // updater; each piece of a 200 answer's body goes to sink. done gets the status.
+    void _get(const QUrl& url, const HttpLimits& limits, BodySink sink, Done<int> done) const;
+    // The body of a 200 answer to a feed GET of url, of at most cap bytes.
+    void _getFeed(const QUrl& url, qint64 cap, Done<QByteArray> done) const;
     // Fetches the archive into "<archive>.part" and renames it once it matches.
     void _fetch(const UpdateInfo& info, const QString& archive, DownloadProgress progress, Done<QString> done);
 
     UpdateLimits _limits;
-    // Parent of the clients, processes and stepped work this updater starts, so none outlives it.
+    // Parent of the requests, processes and stepped work this updater starts, so none outlives it.
     std::unique_ptr<QObject> _work = std::make_unique<QObject>();
 };
 

@@ -158,7 +158,7 @@ UpdaterOptions testOptions(const QString& publicKey, Launcher launch) {
     using namespace std::chrono_literals;
     return {.publicKey = publicKey,
             .version = QStringLiteral("0.2.0"),
-            .limits = {.connect = 2000ms, .feed = {300ms, 300ms}, .download = {300ms, 300ms}},
+            .limits = {.feed = {2000ms, 300ms, 300ms}, .download = {2000ms, 300ms, 300ms}},
             .launch = std::move(launch)};
 }
 

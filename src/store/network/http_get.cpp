@@ -23,7 +23,9 @@ std::exception_ptr replyFailure(QNetworkReply::NetworkError error) {
         case QNetworkReply::TimeoutError:
             return std::make_exception_ptr(TimeOut(QStringLiteral("The server did not answer in time.")));
         case QNetworkReply::SslHandshakeFailedError:
-            return std::make_exception_ptr(NetworkError(QStringLiteral("The server's certificate was refused.")));
+            return std::make_exception_ptr(CertificateRefused(QStringLiteral("The server's certificate was refused.")));
+        case QNetworkReply::RemoteHostClosedError:
+            return std::make_exception_ptr(ConnectionDropped(QStringLiteral("The server's answer could not be read.")));
         default:
             return std::make_exception_ptr(NetworkError(QStringLiteral("The server's answer could not be read.")));
     }
@@ -39,7 +41,16 @@ std::optional<QString> HttpAnswer::header(const QByteArray& name) const {
 
 HttpGet::HttpGet(const QUrl& url, const HttpHeaders& headers, const BodyCap& cap, HttpLimits limits, Done done,
                  QObject* parent)
-    : QObject(parent), _client(this), _cap(cap), _done(std::move(done)) {
+    : HttpGet(url, headers, BodySink(), limits, std::move(done), parent) {
+    _sink = [this, cap](const QByteArray& piece) {
+        if (_answer.body.size() + piece.size() > cap.bytes) throw UserError(cap.refusal);
+        _answer.body += piece;
+    };
+}
+
+HttpGet::HttpGet(const QUrl& url, const HttpHeaders& headers, BodySink sink, HttpLimits limits, Done done,
+                 QObject* parent)
+    : QObject(parent), _client(this), _sink(std::move(sink)), _done(std::move(done)) {
     for (QTimer* timer : {&_connectLimit, &_headersLimit, &_idleLimit}) timer->setSingleShot(true);
     _connectLimit.setInterval(limits.connect);
     _headersLimit.setInterval(limits.headers);
@@ -61,6 +72,8 @@ HttpGet::HttpGet(const QUrl& url, const HttpHeaders& headers, const BodyCap& cap
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     _reply = _client.get(request);
+    // Chunks are handed on as they come, so the body never piles up in the reply.
+    _reply->setReadBufferSize(256 * 1024);
     connect(_reply, &QNetworkReply::requestSent, this, &HttpGet::_connected);
     connect(_reply, &QNetworkReply::metaDataChanged, this, &HttpGet::_headersArrived);
     connect(_reply, &QNetworkReply::readyRead, this, &HttpGet::_bodyArrived);
@@ -112,11 +125,13 @@ void HttpGet::_finished() {
 }
 
 void HttpGet::_readChunk() {
-    if (_answer.body.size() + _reply->bytesAvailable() > _cap.bytes) {
-        _deliver(std::make_exception_ptr(UserError(_cap.refusal)));
-        return;
+    const QByteArray chunk = _reply->readAll();
+    if (chunk.isEmpty()) return;
+    try {
+        _sink(chunk);
+    } catch (...) {
+        _deliver(std::current_exception());
     }
-    _answer.body += _reply->readAll();
 }
 
 void HttpGet::_close() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -25,6 +27,20 @@ struct HttpLimits {
     std::chrono::milliseconds idle{15000};
 };
 
+// A certificate the connection refused, and a connection that closed before the answer was complete: network
+// failures that callers word apart from the others.
+class CertificateRefused : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+class ConnectionDropped : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
+// Takes each piece of a 200 answer's body as it arrives; what it raises ends the GET with that failure.
+using BodySink = std::function<void(const QByteArray& piece)>;
+
 // The most body a GET reads, and the sentence its refusal carries.
 struct BodyCap {
     qint64 bytes = 0;
@@ -44,10 +60,11 @@ struct HttpAnswer {
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One HTTP GET through a client of its own, which it closes as soon as the answer is complete or fails.
-// Redirects are not followed and certificate errors are never ignored. The body is read only for status 200.
+// Redirects are not followed and certificate errors are never ignored. The body is read only for status 200,
+// into the answer up to a cap or piece by piece into a sink, so that it never piles up in the reply.
 // Failures: ConnectionFailure (not reached, or not connected within the connect limit), TimeOut (no headers
-// within their limit, or a pause in the body longer than the idle limit), UserError with the cap's sentence,
-// NetworkError (certificate refused, answer broken off or unreadable).
+// within their limit, or a pause in the body longer than the idle limit), UserError with the cap's sentence or
+// what the sink raised, CertificateRefused, ConnectionDropped, NetworkError (an answer otherwise unreadable).
 class HttpGet : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +75,8 @@ public:
     // destroying it earlier (with its parent) aborts the request and done never runs.
     HttpGet(const QUrl& url, const HttpHeaders& headers, const BodyCap& cap, HttpLimits limits, Done done,
             QObject* parent);
+    // The same, with the body handed to the sink instead of kept in the answer.
+    HttpGet(const QUrl& url, const HttpHeaders& headers, BodySink sink, HttpLimits limits, Done done, QObject* parent);
     ~HttpGet() override;
 
 private:
@@ -65,7 +84,7 @@ private:
     void _headersArrived();
     void _bodyArrived();
     void _finished();
-    // Takes the chunk that is waiting, unless it would pass the cap.
+    // Hands the chunk that is waiting to the sink.
     void _readChunk();
     void _close();
     // Closes the client and hands over the answer, or the failure (null when the answer came).
@@ -76,7 +95,7 @@ private:
     QTimer _connectLimit;
     QTimer _headersLimit;
     QTimer _idleLimit;
-    BodyCap _cap;
+    BodySink _sink;
     Done _done;
     HttpAnswer _answer;
     bool _headersSeen = false;
