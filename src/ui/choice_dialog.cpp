@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qb {
 
@@ -28,8 +29,11 @@ ChoiceDialog::ChoiceDialog(QWidget& parent, const QString& name, const QString& 
         });
         buttons.append(button);
     }
-    layout->addLayout(dialogButtons(buttons));
-    setFixedWidth(theme().size.wideDialogWidth);
+    QHBoxLayout* row = dialogButtons(buttons);
+    layout->addLayout(row);
+    // Wider than usual when the answers need it, so that none of them is cut.
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(std::max(theme().size.wideDialogWidth, row->sizeHint().width() + margins.left() + margins.right()));
 }
 
 void ChoiceDialog::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "support/completion.h"
 #include "support/screen_test.h"
 #include "support/test_clock.h"
+#include "ui/theme.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -25,6 +27,7 @@ const QString kOtherKey = QStringLiteral("ffeeddccbbaa99887766554433221100ffeedd
 class DataRecoveryTest : public StaffTest {
 protected:
     void SetUp() override {
+        applyTheme(*qApp);
         StaffTest::SetUp();
         setUpStaff();
         workspace = std::make_unique<QWidget>();
@@ -138,6 +141,12 @@ TEST_F(DataRecoveryTest, TheLatestBackupIsTheGreatestFileNameEndingInSqlite3) {
     EXPECT_EQ(screen.label(QStringLiteral("dialogText"), screen.dialog(QStringLiteral("DataRecoveryDialog"))),
               QStringLiteral("Latest verified backup: pre-update-1.0.0-to-1.1.0-2025-01-01.sqlite3. Create a fresh "
                              "backup now, or replace current local practice data with the latest backup?"));
+    // Four answers side by side, each shown whole.
+    for (const char* name : {"showRecoveryKey", "createBackup", "restoreLatest", "cancel"}) {
+        auto* answer =
+            screen.find<QPushButton>(QLatin1String(name), screen.dialog(QStringLiteral("DataRecoveryDialog")));
+        EXPECT_GE(answer->width(), answer->sizeHint().width()) << name;
+    }
     choose(QStringLiteral("DataRecoveryDialog"), QStringLiteral("restoreLatest"));
     choose(QStringLiteral("ReplaceDataDialog"), QStringLiteral("keepData"));
     EXPECT_FALSE(visible(QStringLiteral("RecoveryBusy")));
