@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <limits>
 
 namespace qb {
 
@@ -108,31 +109,61 @@ std::optional<ClinicalCodePeriod> periodOf(const Layout& layout, const QStringLi
 
 }  // namespace
 
-ClinicalCodeList readClinicalCodeList(const QByteArray& bytes) {
-    CsvReader reader(decoded(bytes));
+struct ClinicalCodeListReader::State {
+    explicit State(const QByteArray& bytes) : reader(decoded(bytes)) {}
+    CsvReader reader;
+    std::optional<Layout> layout;
+    ClinicalCodeList list;
+    QSet<QString> seen;
+};
+
+ClinicalCodeListReader::ClinicalCodeListReader(const QByteArray& bytes) : _state(std::make_unique<State>(bytes)) {}
+
+ClinicalCodeListReader::~ClinicalCodeListReader() = default;
+
+bool ClinicalCodeListReader::read(int rows) {
+    State& s = *_state;
     try {
-        const auto header = reader.next();
-        const auto layout = header ? layoutOf(*header) : std::nullopt;
-        if (!layout)
-            throw UserError(
-                QStringLiteral("The file is not an ICD-10 master table or a NAPPI list: its first row "
-                               "must name the code, description and date columns."));
-        ClinicalCodeList list{.system = layout->system};
-        QSet<QString> seen;
-        while (const auto fields = reader.next()) {
-            const auto period = periodOf(*layout, *fields, reader.record());
+        if (!s.layout) {
+            const auto header = s.reader.next();
+            s.layout = header ? layoutOf(*header) : std::nullopt;
+            if (!s.layout)
+                throw UserError(
+                    QStringLiteral("The file is not an ICD-10 master table or a NAPPI list: its first row "
+                                   "must name the code, description and date columns."));
+            s.list.system = s.layout->system;
+        }
+        for (int i = 0; i < rows; ++i) {
+            const auto fields = s.reader.next();
+            if (!fields) {
+                if (s.list.periods.empty()) throw UserError(QStringLiteral("The code list has no codes."));
+                return true;
+            }
+            const auto period = periodOf(*s.layout, *fields, s.reader.record());
             if (!period) continue;
             const QString key = period->code + QLatin1Char(' ') + period->validFrom;
-            if (seen.contains(key))
-                refuseRow(reader.record(), QStringLiteral("it repeats the code and start date of an earlier row"));
-            seen.insert(key);
-            list.periods.push_back(*period);
+            if (s.seen.contains(key))
+                refuseRow(s.reader.record(), QStringLiteral("it repeats the code and start date of an earlier row"));
+            s.seen.insert(key);
+            s.list.periods.push_back(*period);
         }
-        if (list.periods.empty()) throw UserError(QStringLiteral("The code list has no codes."));
-        return list;
+        return false;
     } catch (const CsvFormatError& malformed) {
         refuseRow(malformed.record(), QStringLiteral("a quoted field is not closed properly"));
     }
+}
+
+qsizetype ClinicalCodeListReader::position() const { return _state->reader.position(); }
+
+qsizetype ClinicalCodeListReader::size() const { return _state->reader.size(); }
+
+ClinicalCodeList ClinicalCodeListReader::take() { return std::move(_state->list); }
+
+ClinicalCodeList readClinicalCodeList(const QByteArray& bytes) {
+    ClinicalCodeListReader reader(bytes);
+    while (!reader.read(std::numeric_limits<int>::max())) {
+    }
+    return reader.take();
 }
 
 }  // namespace qb

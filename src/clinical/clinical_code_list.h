@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,5 +29,25 @@ struct ClinicalCodeList {
 // without regard to case, spaces and underscores; dates are YYYY-MM-DD or YYYY/MM/DD, optionally with a time; an
 // empty end date is open-ended. A bad list is refused whole with a sentence naming its first bad row.
 ClinicalCodeList readClinicalCodeList(const QByteArray& bytes);
+
+// Reads a code list as readClinicalCodeList does, a number of rows at a time, so that a long list can be read
+// between other work.
+class ClinicalCodeListReader {
+public:
+    explicit ClinicalCodeListReader(const QByteArray& bytes);
+    ~ClinicalCodeListReader();
+
+    // Reads up to that many more rows; true once the whole list is read. Refuses a bad list whole.
+    bool read(int rows);
+    // How far the reading has come, of the text's size.
+    qsizetype position() const;
+    qsizetype size() const;
+    // The list, once read gave true.
+    ClinicalCodeList take();
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
 
 }  // namespace qb

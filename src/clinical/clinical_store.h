@@ -3,7 +3,10 @@
 #include "store/store.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace qb {
 
@@ -55,8 +58,17 @@ public:
     // Fills the reference from a CSV code list (ICD-10 master table or NAPPI list); all rows or none.
     // Returns the number of rows read. Administrators only.
     std::int64_t importClinicalCodes(const QString& path);
+    // The same import in steps on the event loop, so that the window keeps painting through a long list: the file
+    // is read some rows at a time and written in one transaction at the end. `done` gets the failure, or none and
+    // the number of rows read; `progress` the characters read of the file's. Ends unheard when the owner goes.
+    void importClinicalCodes(const QString& path, QObject& owner,
+                             std::function<void(std::exception_ptr failure, std::int64_t rows)> done,
+                             std::function<void(int read, int size)> progress = {});
 
 private:
+    struct CodeImport;
+    std::vector<SteppedWork::Step> _importSteps(const QString& path, const std::shared_ptr<CodeImport>& work,
+                                                int rowsPerStep, std::function<void(int, int)> progress);
     // The encounter's practice, or none when there is no such encounter.
     std::optional<Id> _encounterPractice(Id encounter);
     // The practice of an encounter that must exist ("Consultation was not found."), its permission checked.

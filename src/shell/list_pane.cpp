@@ -5,8 +5,10 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -156,6 +158,45 @@ void ListTable::resizeEvent(QResizeEvent* event) {
     }
 }
 
+SearchField::SearchField(QWidget* parent) : TextField(QString(), parent) {
+    const Theme& t = theme();
+    _clear = addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+    _clear->setObjectName(QStringLiteral("clearSearch"));
+    _clear->setToolTip(QStringLiteral("Clear search"));
+    connect(_clear, &QAction::triggered, this, &QLineEdit::clear);
+    QMargins margins = textMargins();
+    margins.setLeft(margins.left() + t.size.noteIcon + t.size.fieldPadding / 2);
+    setTextMargins(margins);
+    connect(this, &QLineEdit::textChanged, this, &SearchField::_follow);
+    _follow();
+}
+
+void SearchField::_follow() {
+    // However the text changed, typed or emptied by the workspace, the end of the field follows it.
+    _clear->setVisible(!text().isEmpty());
+    const Theme& t = theme();
+    QMargins margins = textMargins();
+    const int hint = QFontMetrics(t.font(t.type.label)).horizontalAdvance(QStringLiteral("Ctrl+F"));
+    margins.setRight(t.size.focusRing + t.size.focusGap + t.size.fieldPadding +
+                     (shortcutHintShown() ? hint + t.size.fieldPadding : 0));
+    setTextMargins(margins);
+}
+
+void SearchField::paintEvent(QPaintEvent* event) {
+    TextField::paintEvent(event);
+    const Theme& t = theme();
+    QPainter painter(this);
+    const QRectF outline = outlineRect();
+    const int icon = t.size.noteIcon;
+    const QPointF at(outline.left() + t.size.fieldPadding, outline.center().y() - icon / 2.0);
+    painter.drawPixmap(at, lineIcon(Glyph::search, t.muted).pixmap(icon, icon));
+    if (!shortcutHintShown()) return;
+    painter.setFont(t.font(t.type.label));
+    painter.setPen(t.muted);
+    painter.drawText(outline.adjusted(0, 0, -t.size.fieldPadding, 0), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Ctrl+F"));
+}
+
 QWidget* emptyState(const QIcon& icon, const QString& title, const QString& text, QPushButton* action) {
     const Theme& t = theme();
     auto* state = new QWidget;
@@ -182,7 +223,8 @@ QWidget* emptyState(const QIcon& icon, const QString& title, const QString& text
     return state;
 }
 
-ListPane::ListPane(TextField& search, ListContent content, QPushButton* action, const QString& status, QWidget* parent)
+ListPane::ListPane(TextField& search, ListContent content, const QList<QPushButton*>& actions, const QString& status,
+                   QWidget* parent)
     : QWidget(parent), _search(search), _content(std::move(content)) {
     const Theme& t = theme();
     setObjectName(_content.name);
@@ -196,7 +238,7 @@ ListPane::ListPane(TextField& search, ListContent content, QPushButton* action, 
     titles->addWidget(styledText(_content.title, QStringLiteral("paneTitle"), t.type.headline, t.ink));
     titles->addWidget(styledText(_content.subtitle, QStringLiteral("paneSubtitle"), t.type.message, t.muted));
     header->addLayout(titles, 1);
-    if (action) header->addWidget(action, 0, Qt::AlignVCenter);
+    for (QPushButton* action : actions) header->addWidget(action, 0, Qt::AlignVCenter);
     layout->addLayout(header);
     if (!status.isEmpty()) layout->addWidget(styledText(status, QStringLiteral("statusText"), t.type.message, t.muted));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/line_icons.h"
+#include "ui/text_field.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -16,7 +17,23 @@ class QVBoxLayout;
 
 namespace qb {
 
-class TextField;
+// The list panes' search field: a search icon in front and, at its end, a clear button while it holds text (it
+// empties the field), else the hint "Ctrl+F".
+class SearchField : public TextField {
+    Q_OBJECT
+public:
+    explicit SearchField(QWidget* parent = nullptr);
+    // Whether the end of the field shows the "Ctrl+F" hint.
+    bool shortcutHintShown() const { return text().isEmpty(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void _follow();
+
+    QAction* _clear;
+};
 
 // The rows of a list pane's table as the user reads them, one text per cell.
 class ListRows : public QAbstractTableModel {
@@ -78,8 +95,9 @@ struct ListContent {
 class ListPane : public QWidget {
     Q_OBJECT
 public:
-    // Borrows the search field, which outlives the pane; its text runs the query again at every change.
-    ListPane(TextField& search, ListContent content, QPushButton* action, const QString& status,
+    // Borrows the search field, which outlives the pane; its text runs the query again at every change. The
+    // actions stand at the header's right, in order.
+    ListPane(TextField& search, ListContent content, const QList<QPushButton*>& actions, const QString& status,
              QWidget* parent = nullptr);
     // Runs the query with the search field's text and shows its rows.
     void refresh();

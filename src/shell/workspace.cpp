@@ -1,6 +1,7 @@
 #include "shell/workspace.h"
 
 #include "shell/account_dialogs.h"
+#include "shell/clinical_code_import.h"
 #include "shell/data_recovery.h"
 
 #include "shell/list_pane.h"
@@ -84,9 +85,8 @@ Workspace::Workspace(Store& store, std::function<void()> signedOut, UpdateContro
     const Theme& t = theme();
     setObjectName(QStringLiteral("Workspace"));
     setFocusPolicy(Qt::StrongFocus);
-    _search = new TextField(QString(), this);
+    _search = new SearchField(this);
     _search->setObjectName(QStringLiteral("search"));
-    _search->setClearButtonEnabled(true);
     _search->hide();
     _idle.setSingleShot(true);
     _idle.setInterval(idleInterval);
@@ -308,7 +308,8 @@ ListPane* Workspace::_registerList() {
         add->setIcon(lineIcon(Glyph::plus, theme().onPrimary));
         connect(add, &QPushButton::clicked, this, &Workspace::registerPatient);
     }
-    return new ListPane(*_search, std::move(content), add, QString());
+    return new ListPane(*_search, std::move(content), add ? QList<QPushButton*>{add} : QList<QPushButton*>{},
+                        QString());
 }
 
 ListPane* Workspace::_codeList() {
@@ -344,7 +345,20 @@ ListPane* Workspace::_codeList() {
     check->setIcon(lineIcon(Glyph::refresh, theme().onPrimary));
     check->setEnabled(!_refreshing);
     connect(check, &QPushButton::clicked, this, &Workspace::sync);
-    return new ListPane(*_search, std::move(content), check, _status);
+    QList<QPushButton*> actions{check};
+    if (_store.can(permission::practiceManage)) {
+        auto* import = textButton(QStringLiteral("Import clinical codes"), QStringLiteral("importClinicalCodes"));
+        import->setIcon(lineIcon(Glyph::upload, theme().primary));
+        connect(import, &QPushButton::clicked, this, [this] {
+            importClinicalCodes(*this, _store, [guard = QPointer<Workspace>(this)](const QString& outcome) {
+                if (!guard) return;
+                guard->_status = outcome;
+                if (guard->_section == Section::codes) guard->_redraw();
+            });
+        });
+        actions.prepend(import);
+    }
+    return new ListPane(*_search, std::move(content), actions, _status);
 }
 
 Workspace::Body Workspace::_sectionBody() {
@@ -407,9 +421,9 @@ void Workspace::select(Section section, std::optional<Id> practice) {
     _section = section;
     _practice = practice;
     _file.reset();
-    _search->blockSignals(true);
+    // The pane going away does not search again; the field itself still follows its emptied text.
+    if (_body) _search->disconnect(_body);
     _search->clear();
-    _search->blockSignals(false);
     _redraw();
 }
 

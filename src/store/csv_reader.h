@@ -28,6 +28,9 @@ public:
     std::optional<QStringList> next();
     // The 1-based number of the record next() returned last.
     int record() const { return _record; }
+    // How much of the text has been read, of its size, in characters.
+    qsizetype position() const { return _at; }
+    qsizetype size() const { return _text.size(); }
 
 private:
     QString _text;

@@ -172,6 +172,10 @@ private:
                 p.drawPoint(QPointF(12, 16.5));
                 break;
             }
+            case Glyph::search:
+                p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+                p.drawLine(QPointF(15, 15), QPointF(20, 20));
+                break;
         }
     }
 

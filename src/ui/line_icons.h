@@ -25,7 +25,8 @@ enum class Glyph {
     refresh,
     pen,
     upload,
-    warning
+    warning,
+    search
 };
 
 // The glyph in the colour, as an icon that stays sharp at any size.

@@ -51,8 +51,10 @@ QRectF TextField::labelRect() const {
         const qreal width = std::min(metrics.horizontalAdvance(_label), outline.width() - 2 * t.size.fieldPadding);
         return QRectF(left, outline.top() - metrics.height() / 2, width, metrics.height());
     }
+    // Inside, it stands where the text will, after anything the field keeps in front of it.
     const QFontMetricsF metrics(t.font(t.type.body));
-    return QRectF(left, outline.center().y() - metrics.height() / 2, outline.width() - 2 * t.size.fieldPadding,
+    const qreal inside = std::max(left, qreal(textMargins().left()));
+    return QRectF(inside, outline.center().y() - metrics.height() / 2, width() - textMargins().right() - inside,
                   metrics.height());
 }
 

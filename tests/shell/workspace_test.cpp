@@ -3,6 +3,7 @@
 #include "shell/practice_setup.h"
 
 #include "claims/local_remittance_workflow.h"
+#include "clinical/clinical_store.h"
 
 #include "store/permissions.h"
 #include "support/accounts_fixture.h"
@@ -17,9 +18,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -120,6 +125,31 @@ TEST_F(WorkspaceTest, RegisterCountsAndItsEmptyState) {
     EXPECT_EQ(text(QStringLiteral("emptyText")), QStringLiteral("Try another search term."));
 }
 
+TEST_F(WorkspaceTest, TheSearchFieldOffersItsClearButtonOnlyWhileItHoldsText) {
+    addPatients(3);
+    Workspace& w = open();
+    auto* search = screen.find<SearchField>(QStringLiteral("search"));
+    ASSERT_NE(search, nullptr);
+    auto* clear = search->findChild<QAction*>(QStringLiteral("clearSearch"));
+    ASSERT_NE(clear, nullptr);
+    const auto clearOffered = [&] {
+        EXPECT_NE(clear->isVisible(), search->shortcutHintShown()) << "the clear button or the Ctrl+F hint";
+        return clear->isVisible();
+    };
+    EXPECT_FALSE(clearOffered());
+    screen.type(QStringLiteral("search"), QStringLiteral("Patient 2"));
+    EXPECT_TRUE(clearOffered());
+    clear->trigger();
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 3 results"));
+    EXPECT_FALSE(clearOffered());
+    // Emptied by choosing a practice, the field offers no clear button either.
+    screen.type(QStringLiteral("search"), QStringLiteral("Patient 2"));
+    w.select(Section::patients, practice);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_FALSE(clearOffered());
+    EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 3 results"));
+}
+
 TEST_F(WorkspaceTest, ExactlyTheLimitShowsTheRefineHint) {
     addPatients(199);
     open();
@@ -173,6 +203,73 @@ TEST_F(WorkspaceTest, CatalogueRefreshOutcomes) {
     EXPECT_EQ(stub.requests(), 1);
     EXPECT_EQ(text(QStringLiteral("statusText")),
               QStringLiteral("Update failed. Check the connection, credentials or release. Local data is unchanged."));
+}
+
+// Chooses the file in the code list's chooser; false when no chooser opened.
+bool chooseCodeFile(Workspace& w, ScreenDriver& screen, const QString& path) {
+    screen.click(QStringLiteral("importClinicalCodes"));
+    auto* chooser = w.findChild<QFileDialog*>(QStringLiteral("clinicalCodeFile"));
+    if (!chooser || !chooser->isVisible()) return false;
+    chooser->selectFile(path);
+    static_cast<QDialog*>(chooser)->accept();
+    return true;
+}
+
+// Imports the file and waits for the outcome on the status line.
+QString importCodes(Workspace& w, ScreenDriver& screen, const QString& path) {
+    if (!chooseCodeFile(w, screen, path)) return QStringLiteral("(no file chooser)");
+    // Nothing is read before the window has painted again, and the busy dialog stands over it meanwhile.
+    EXPECT_TRUE(screen.dialog(QStringLiteral("ClinicalCodeImportBusy"))->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.has(QStringLiteral("ClinicalCodeImportBusy")); }, 30000));
+    return screen.label(QStringLiteral("statusText"));
+}
+
+TEST_F(WorkspaceTest, AdministratorsImportClinicalCodesAndTheListIsReadInSteps) {
+    const QString header = QStringLiteral("ICD10_Code,WHO_Full_Desc,Valid_ICD10_Primary,Start_Date,End_Date\n");
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return file.fileName();
+    };
+    QString many = header;
+    for (int i = 0; i < 5000; ++i) many += QStringLiteral("A%1,Code %1,Y,2005-01-01,\n").arg(i, 4, 10, QChar('0'));
+    const QString small = write(QStringLiteral("icd10.csv"),
+                                header + QStringLiteral("J06.9,\"Acute upper respiratory infection, unspecified\",Y,"
+                                                        "2005-01-01,\nW19.9,Unspecified fall,N,2005-01-01,\n"));
+    const QString refused =
+        write(QStringLiteral("bad.csv"), header + QStringLiteral("I10,Hypertension,Y,2005-01-01,\n"
+                                                                 "J00,Common cold,Y,01-01-2005,\n"));
+    const QString large = write(QStringLiteral("many.csv"), many);
+    const auto reference = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM clinical_codes")); };
+
+    Workspace& w = open();
+    w.select(Section::codes, practice);
+    EXPECT_EQ(importCodes(w, screen, refused),
+              QStringLiteral("Row 3 of the code list cannot be imported: the start date is not a date."));
+    EXPECT_EQ(reference(), 0);
+    EXPECT_EQ(importCodes(w, screen, small), QStringLiteral("2 clinical codes imported from icd10.csv."));
+    // A new practice can now record the diagnosis as typed.
+    EXPECT_EQ(
+        ClinicalStore(*store)
+            .validateClinicalCode(QStringLiteral("ICD10"), QStringLiteral("j06.9"), QStringLiteral("2026-12-31"), true)
+            .text(QStringLiteral("code")),
+        QStringLiteral("J06.9"));
+
+    ASSERT_TRUE(chooseCodeFile(w, screen, large));
+    QSignalSpy read(w.findChild<QProgressBar*>(QStringLiteral("busyProgress")), &QProgressBar::valueChanged);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusText().startsWith(QStringLiteral("5000 ")); }, 30000));
+    EXPECT_GE(read.size(), 3);
+    EXPECT_EQ(reference(), 5002);
+
+    // Only administrators are offered the import.
+    workspace.reset();
+    setUpStaff();
+    addAccount(*store, QStringLiteral("bea"), role::billing, {practice});
+    signInAs(QStringLiteral("bea"), testPassphrase());
+    open().select(Section::codes, practice);
+    EXPECT_TRUE(screen.has(QStringLiteral("checkForUpdates")));
+    EXPECT_FALSE(screen.has(QStringLiteral("importClinicalCodes")));
 }
 
 TEST_F(WorkspaceTest, IdleLockSignsOutOnceAndPlainMovesDoNotPostponeIt) {
