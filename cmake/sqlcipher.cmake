@@ -24,5 +24,8 @@ target_compile_definitions(sqlcipher
     SQLITE_HAS_CODEC
     SQLCIPHER_CRYPTO_OPENSSL)
 target_compile_options(sqlcipher PRIVATE -w)
-target_link_libraries(sqlcipher PUBLIC OpenSSL::Crypto ${CMAKE_DL_LIBS} pthread m)
+target_link_libraries(sqlcipher PUBLIC OpenSSL::Crypto)
+if(NOT WIN32)
+  target_link_libraries(sqlcipher PUBLIC ${CMAKE_DL_LIBS} pthread m)
+endif()
 set_target_properties(sqlcipher PROPERTIES AUTOMOC OFF AUTORCC OFF)

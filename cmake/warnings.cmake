@@ -1,8 +1,17 @@
 # Warning flags for the project's own code (never for the SQLCipher amalgamation).
 add_library(qb_warnings INTERFACE)
-target_compile_options(qb_warnings INTERFACE -Wall -Wextra -Wpedantic)
-if(QB_WERROR)
-  target_compile_options(qb_warnings INTERFACE -Werror)
+if(MSVC)
+  target_compile_options(qb_warnings INTERFACE /W4)
+  if(QB_WERROR)
+    target_compile_options(qb_warnings INTERFACE /WX)
+  endif()
+  # The sources are UTF-8: their typographic quotes and symbols reach the program as written.
+  add_compile_options(/utf-8)
+else()
+  target_compile_options(qb_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  if(QB_WERROR)
+    target_compile_options(qb_warnings INTERFACE -Werror)
+  endif()
 endif()
 
 if(QB_SANITIZE)
