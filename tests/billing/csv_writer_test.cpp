@@ -20,5 +20,26 @@ TEST(CsvWriter, CommasAndLineBreaksStayInsideTheirQuotesAndTextIsUtf8WithoutAMar
               "\"a,b\",\"c\r\nd\ne\",\"Caf\xC3\xA9\"\r\n");
 }
 
+TEST(CsvWriter, ACellAFormulaCouldStartWithIsWrittenAsTextUnlessItIsANumber) {
+    const struct {
+        Value cell;
+        QByteArray written;
+    } cases[] = {
+        {QStringLiteral("=HYPERLINK(\"x\",\"y\")"), "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {QStringLiteral("+27 11 555"), "\"'+27 11 555\""},
+        {QStringLiteral("-R5"), "\"'-R5\""},
+        {QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)\""},
+        {QStringLiteral("\tx"), "\"'\tx\""},
+        {QStringLiteral("\rx"), "\"'\rx\""},
+        {QStringLiteral("-15000"), "\"-15000\""},
+        {QStringLiteral("-0"), "\"-0\""},
+        {QStringLiteral("+12.50"), "\"+12.50\""},
+        {-1234, "\"-1234\""},
+        {QStringLiteral("-"), "\"'-\""},
+        {QStringLiteral("a=b"), "\"a=b\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(csvText({{c.cell}}), c.written + "\r\n") << c.written.constData();
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -195,6 +195,14 @@ TEST_F(Ageing, TheCsvHoldsTheWholeAgeingAndEachExportIsAudited) {
               2);
 }
 
+TEST_F(Ageing, TheCsvWritesAPatientNameAFormulaCouldStartWithAsText) {
+    DocumentFolder folder;
+    store->database.run(QStringLiteral("UPDATE patients SET name='=HYPERLINK(\"x\",\"y\")'"));
+    issue(7, QStringLiteral("2026-03-02"), {}, QStringLiteral("2026-03-02T07:00:00.000Z"), QStringLiteral("INV"));
+    const QByteArray text = DocumentFolder::bytesOf(billing().exportInvoiceAgingCsv(practice, "2026-03-12"));
+    EXPECT_TRUE(text.contains(",\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",")) << text.constData();
+}
+
 TEST_F(Ageing, TheCsvRefusesLikeTheAgeingAndSavesNothing) {
     DocumentFolder folder;
     EXPECT_EQ(refusal([&] { billing().exportInvoiceAgingCsv(practice, QStringLiteral("2026-3-12")); }),
