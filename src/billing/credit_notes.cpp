@@ -1,6 +1,7 @@
 // Credit notes: an issued invoice never changes, so withdrawn charges are credited by line units.
 #include "billing/billing_store.h"
 #include "store/permissions.h"
+#include "store/text_length.h"
 
 namespace qb {
 
@@ -29,7 +30,7 @@ Id BillingStore::issueCreditNote(Id practice, Id file, Id invoice, const QString
     return _store.transaction([&] {
         _store.requirePermission(permission::finance, practice);
         const QString trimmed = reason.trimmed();
-        if (trimmed.isEmpty() || trimmed.size() > kLongestReason || units.empty() || units.size() > kMostCreditLines)
+        if (!lengthWithin(trimmed, 1, kLongestReason) || units.empty() || units.size() > kMostCreditLines)
             throw UserError(QStringLiteral("Enter a reason and at least one invoice line to credit."));
         Database& db = _store.database;
         const auto issued = db.one(QStringLiteral("SELECT tax_rate_basis_points FROM invoices WHERE id=? AND "

@@ -2,6 +2,7 @@
 #include "billing/billing_store.h"
 #include "store/money_text.h"
 #include "store/permissions.h"
+#include "store/text_length.h"
 
 namespace qb {
 
@@ -96,8 +97,8 @@ Id BillingStore::saveTariff(Id practice, const TariffDetails& tariff) {
         const QString description = tariff.description.trimmed();
         const Params qualifiers = {tariff.discipline.trimmed(), tariff.practitioner.trimmed(), tariff.payer.trimmed(),
                                    tariff.plan.trimmed(), tariff.modifier.trimmed()};
-        if (system.isEmpty() || code.isEmpty() || description.isEmpty() || description.size() > 200 ||
-            tariff.amountCents < 0 || tariff.amountCents > 1'000'000'000 || !validDate(tariff.validFrom) ||
+        if (system.isEmpty() || code.isEmpty() || !lengthWithin(description, 1, 200) || tariff.amountCents < 0 ||
+            tariff.amountCents > 1'000'000'000 || !validDate(tariff.validFrom) ||
             (tariff.validTo && (!validDate(*tariff.validTo) || *tariff.validTo < tariff.validFrom)))
             throw UserError(QStringLiteral("Check the tariff code, amount and effective dates."));
         const QString upperSystem = system.toUpper();

@@ -1,6 +1,7 @@
 // Each practice's one row of invoice numbering, bank details, default fee, tax and payment terms.
 #include "billing/billing_store.h"
 #include "store/permissions.h"
+#include "store/text_length.h"
 
 namespace qb {
 
@@ -8,8 +9,9 @@ namespace {
 
 bool withinLimits(const PracticeFinanceSettings& s) {
     // The bank texts are measured as typed, before trimming; the prefix after.
-    return s.invoicePrefix.trimmed().size() <= 20 && s.nextInvoiceNumber >= 1 && s.bankName.size() <= 100 &&
-           s.bankAccountName.size() <= 100 && s.bankAccountNumber.size() <= 64 && s.bankBranchCode.size() <= 32 &&
+    return lengthWithin(s.invoicePrefix.trimmed(), 0, 20) && s.nextInvoiceNumber >= 1 &&
+           lengthWithin(s.bankName, 0, 100) && lengthWithin(s.bankAccountName, 0, 100) &&
+           lengthWithin(s.bankAccountNumber, 0, 64) && lengthWithin(s.bankBranchCode, 0, 32) &&
            s.defaultFeeCents >= 0 && s.defaultFeeCents <= 100'000'000 && s.taxRateBasisPoints >= 0 &&
            s.taxRateBasisPoints <= 10'000 && s.paymentTermsDays >= 0 && s.paymentTermsDays <= 365;
 }

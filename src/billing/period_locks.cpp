@@ -1,6 +1,7 @@
 // Accounting-period locks: a closed month of a practice takes no new money postings.
 #include "billing/billing_store.h"
 #include "store/permissions.h"
+#include "store/text_length.h"
 
 #include <QRegularExpression>
 
@@ -35,7 +36,7 @@ Id BillingStore::closeAccountingPeriod(Id practice, const QString& period, const
         static const QRegularExpression calendarMonth(
             QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-(0[1-9]|1[0-2])")));
         const QRegularExpressionMatch month = calendarMonth.match(period);
-        if (!month.hasMatch() || trimmedEvidence.isEmpty() || trimmedEvidence.size() > 1000)
+        if (!month.hasMatch() || !lengthWithin(trimmedEvidence, 1, 1000))
             throw UserError(QStringLiteral("Select a calendar month and enter close evidence."));
         const QDate today = localNow().date();
         if (month.captured(1).toInt() * 12 + month.captured(2).toInt() >= today.year() * 12 + today.month())

@@ -1,6 +1,7 @@
 // Patient receipts applied to an invoice up to its open balance, and refunds of the unapplied rest.
 #include "billing/billing_store.h"
 #include "store/permissions.h"
+#include "store/text_length.h"
 
 #include <algorithm>
 
@@ -10,8 +11,9 @@ namespace {
 
 bool validPayment(const PaymentDetails& p, const QString& method, const QString& reference, const QString& payer) {
     static const QStringList methods = {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("EFT")};
-    return p.amountCents >= 1 && p.amountCents <= 1'000'000'000 && methods.contains(method) && payer.size() <= 120 &&
-           reference.size() <= 120 && !p.operationKey.trimmed().isEmpty() && p.operationKey.size() <= 120;
+    return p.amountCents >= 1 && p.amountCents <= 1'000'000'000 && methods.contains(method) &&
+           lengthWithin(payer, 0, 120) && lengthWithin(reference, 0, 120) && !p.operationKey.trimmed().isEmpty() &&
+           lengthWithin(p.operationKey, 1, 120);
 }
 
 // What of a receipt is neither applied to an invoice nor refunded.

@@ -2,6 +2,7 @@
 #include "billing/statement_store.h"
 #include "store/clock.h"
 #include "store/permissions.h"
+#include "store/text_length.h"
 
 namespace qb {
 
@@ -48,8 +49,8 @@ Id StatementStore::grantStatementRecipient(Id practice, Id file, const Statement
                       {practice, file, grant.recipientFile})
                 .integer() == 2;
         const bool validTo = !grant.validTo || (validDate(*grant.validTo) && *grant.validTo >= grant.validFrom);
-        if (grant.recipientFile == file || !bothFiles || reference.isEmpty() || reference.size() > kMaxReference ||
-            evidence.isEmpty() || evidence.size() > kMaxEvidence || !validDate(grant.validFrom) || !validTo)
+        if (grant.recipientFile == file || !bothFiles || !lengthWithin(reference, 1, kMaxReference) ||
+            !lengthWithin(evidence, 1, kMaxEvidence) || !validDate(grant.validFrom) || !validTo)
             throw UserError(QStringLiteral(
                 "Select a different patient recipient and provide valid dates, authority reference and evidence."));
         db.run(QStringLiteral("INSERT INTO statement_recipient_authorities(practice,patient_file,recipient_file,"
@@ -70,7 +71,7 @@ void StatementStore::revokeStatementRecipient(Id practice, Id authority, const Q
         Database& db = _store.database;
         if (!db.one(QStringLiteral("SELECT 1 FROM statement_recipient_authorities WHERE id=? AND practice=?"),
                     {authority, practice}) ||
-            trimmed.isEmpty() || trimmed.size() > kMaxEvidence)
+            !lengthWithin(trimmed, 1, kMaxEvidence))
             throw UserError(QStringLiteral("Select an authorization and enter revocation evidence."));
         if (db.one(QStringLiteral("SELECT 1 FROM statement_recipient_decisions WHERE authority_id=?"), {authority}))
             throw UserError(QStringLiteral("This statement recipient authorization has already been revoked."));

@@ -2,6 +2,7 @@
 
 #include "store/errors.h"
 #include "store/json_text.h"
+#include "store/text_length.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -35,7 +36,7 @@ ReleaseNote ReleaseNote::fromJson(const QJsonObject& object) {
     ReleaseNote note;
     note.version = version.toString();
     for (const QJsonValue& change : changes.toArray()) {
-        if (!change.isString() || change.toString().size() > 1000) throw malformed();
+        if (!change.isString() || !lengthWithin(change.toString(), 0, 1000)) throw malformed();
         note.changes.append(change.toString());
     }
     const QJsonValue published = object.value(QStringLiteral("published"));

@@ -42,15 +42,21 @@ TEST(ReleaseNotes, ReadValidNotesAndRefuseBrokenOnes) {
         return changes;
     }();
     EXPECT_EQ(ReleaseNote::fromJson(note("1.2.3", longest)).changes.size(), 200);
+    // A change is measured in characters: a thousand emoji are a thousand, not two thousand UTF-16 units.
+    const auto grins = [](int n) {
+        return QString::fromUcs4(std::u32string(static_cast<std::size_t>(n), U'\U0001F600').data(), n);
+    };
+    EXPECT_EQ(ReleaseNote::fromJson(note("1.2.3", QJsonArray{grins(1000)})).changes, QStringList{grins(1000)});
     EXPECT_EQ(ReleaseNote::fromJson(note("1.2.3", QJsonArray{""}, 5)).published, "");
     EXPECT_EQ(ReleaseNote::fromJson(note("1.2.3", QJsonArray{}, QJsonValue::Null)).published, "");
 
     QJsonArray tooMany = longest;
     tooMany.append("one more");
-    for (const QJsonObject& broken : {note("1.2", QJsonArray{}), note("v1.2.3", QJsonArray{}), note("1.2.3", tooMany),
-                                      note("1.2.3", QJsonArray{QString(1001, 'a')}), note("1.2.3", QJsonArray{5}),
-                                      note("1.2.3", QJsonArray{QJsonValue::Null}), note("1.2.3", QJsonValue::Null),
-                                      note("1.2.3", {}), QJsonObject{{"version", 123}, {"changes", QJsonArray{}}}}) {
+    for (const QJsonObject& broken :
+         {note("1.2", QJsonArray{}), note("v1.2.3", QJsonArray{}), note("1.2.3", tooMany),
+          note("1.2.3", QJsonArray{QString(1001, 'a')}), note("1.2.3", QJsonArray{grins(1001)}),
+          note("1.2.3", QJsonArray{5}), note("1.2.3", QJsonArray{QJsonValue::Null}), note("1.2.3", QJsonValue::Null),
+          note("1.2.3", {}), QJsonObject{{"version", 123}, {"changes", QJsonArray{}}}}) {
         try {
             ReleaseNote::fromJson(broken);
             ADD_FAILURE() << "accepted " << QJsonDocument(broken).toJson().constData();
