@@ -177,6 +177,8 @@ TEST_F(FeedCheck, AManifestOfAnotherShapeIsNotSupported) {
     const QByteArray shapes[] = {with("size", 0),
                                  with("size", 536'870'913),
                                  with("size", 1024.5),
+                                 manifest(release()).replace("\"size\":1024", "\"size\":1e3"),
+                                 manifest(release()).replace("\"size\":1024", "\"size\":1024.0"),
                                  with("size", "1024"),
                                  with("sha256", kSha.toUpper()),
                                  with("sha256", QString(63, 'a')),
@@ -192,6 +194,13 @@ TEST_F(FeedCheck, AManifestOfAnotherShapeIsNotSupported) {
     }
     publish(with("size", 536'870'912));
     EXPECT_TRUE(check().get().has_value());
+    // The size is read where it stands, whatever the spacing and whatever a text elsewhere holds.
+    publish(QByteArrayLiteral(
+                "\xEF\xBB\xBF {\"schema\" : 1, \"channel\":\"stable\", \"latest\" : {\"note\": \"\\\"size\\\":1e3\", "
+                "\"version\":\"0.3.0\", \"file\":\"quillbrook-0.3.0.zip\", \"sha256\":\"") +
+            kSha.toLatin1() + "\", \"si\\u007ae\" :\n 2048 } }");
+    ASSERT_TRUE(check().get().has_value());
+    EXPECT_EQ(check().get()->size, 2048);
 }
 
 TEST_F(FeedCheck, NetworkFailuresAreWordedForTheUser) {
