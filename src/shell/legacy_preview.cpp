@@ -1,5 +1,6 @@
 #include "shell/legacy_preview.h"
 
+#include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 
 namespace qb {
@@ -21,9 +23,22 @@ LegacyImportPreview::LegacyImportPreview(QWidget* parent)
     : QWidget(parent),
       _folder(new TextField(QStringLiteral("Legacy data folder"))),
       _scan(filledButton(QStringLiteral("Scan local files"), QStringLiteral("scanLegacy"))),
-      _error(styledText(QString(), QStringLiteral("legacyError"), theme().type.message, theme().error)),
-      _layout(new QVBoxLayout(this)) {
+      _error(styledText(QString(), QStringLiteral("legacyError"), theme().type.message, theme().error)) {
     setObjectName(QStringLiteral("LegacyImportPreview"));
+    // The inventory is taller than a small window: the page scrolls rather than squeezing its lines.
+    auto* page = new QWidget;
+    _layout = new QVBoxLayout(page);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("legacyScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
     _layout->addWidget(headline(QStringLiteral("Ravo migration preview"), QStringLiteral("heading")));
     _layout->addWidget(supportingText(QStringLiteral("Read only. This checks local DBF table counts and transaction "
                                                      "links. It does not import records or transmit data."),
@@ -32,7 +47,7 @@ LegacyImportPreview::LegacyImportPreview(QWidget* parent)
     _folder->setText(kInitialFolder);
     _folder->setPlaceholderText(kInitialFolder);
     _layout->addWidget(_folder);
-    _scan->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    _scan->setIcon(lineIcon(Glyph::folder, theme().onPrimary));
     connect(_scan, &QPushButton::clicked, this, &LegacyImportPreview::preview);
     auto* actions = new QHBoxLayout;
     actions->addWidget(_scan);
@@ -46,7 +61,7 @@ LegacyImportPreview::LegacyImportPreview(QWidget* parent)
 void LegacyImportPreview::preview() {
     if (_inspection) return;
     _scan->setEnabled(false);
-    _scan->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    _scan->setIcon(lineIcon(Glyph::refresh, theme().onPrimary));
     _error->hide();
     delete _inventory;
     _inventory = nullptr;
@@ -61,7 +76,7 @@ void LegacyImportPreview::_finished() {
     _inspection = nullptr;
     done->deleteLater();
     _scan->setEnabled(true);
-    _scan->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    _scan->setIcon(lineIcon(Glyph::folder, theme().onPrimary));
     if (done->inventory()) return _showInventory(*done->inventory());
     try {
         std::rethrow_exception(done->failure());

@@ -3,7 +3,9 @@
 #include "support/screen_test.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +58,28 @@ TEST_F(LegacyPreviewTest, ShowsTheCountsOfAFolderNamedWithBlanksAround) {
     EXPECT_EQ(lines[9], QStringLiteral("EDI batch / item / work rows: 1 / 1 / 1"));
     EXPECT_EQ(driver.label(QStringLiteral("legacyError")), QString());
     EXPECT_EQ(screen.findChildren<QLabel*>(QStringLiteral("safeguard")).size(), 5);
+}
+
+TEST_F(LegacyPreviewTest, InASmallWindowTheCountsScrollWholeAndTheButtonDrawsALineIcon) {
+    // The workspace's body in a 1280 x 720 window.
+    ScreenDriver::showActive(screen, 1044, 656);
+    scan(dir.path());
+    // The scroll area lays its page out one turn after the page has grown.
+    ScreenDriver::settle();
+    const auto labels = screen.findChildren<QLabel*>(QStringLiteral("metricLabel"));
+    ASSERT_EQ(labels.size(), 10);
+    for (QLabel* label : labels) EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+    // Drawn in the button's own text colour: no picture of its own on the filled button.
+    const QImage icon = driver.find<QPushButton>(QStringLiteral("scanLegacy"))
+                            ->icon()
+                            .pixmap(16)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    int dark = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            dark += qAlpha(icon.pixel(x, y)) > 128 && QColor(icon.pixel(x, y)).lightness() < 200;
+    EXPECT_EQ(dark, 0);
 }
 
 TEST_F(LegacyPreviewTest, AMissingTableAndAMalformedOneHaveTheirOwnSentences) {
