@@ -41,6 +41,11 @@ namespace qb {
 
 namespace {
 
+// The window width below which the top bar drops its secondary labels, and the practice selector's widths.
+constexpr int kNarrowWidth = 900;
+constexpr int kSelectorWidth = 260;
+constexpr int kNarrowSelectorWidth = 160;
+
 QString railStyle(const Theme& t) {
     return QStringLiteral(
                "QWidget#rail { background: %1; }"
@@ -220,7 +225,6 @@ QWidget* Workspace::_topBar() {
     layout->addWidget(building);
     auto* selector = new QComboBox;
     selector->setObjectName(QStringLiteral("practiceSelector"));
-    selector->setMinimumWidth(260);
     selector->setPlaceholderText(QStringLiteral("No practice selected"));
     for (const Row& row : _store.practices())
         selector->addItem(row.text(QStringLiteral("name")), QVariant::fromValue(row.integer(QStringLiteral("id"))));
@@ -392,6 +396,7 @@ void Workspace::_redraw() {
         button->setChecked(_railButtons->id(button) == static_cast<int>(_section));
     if (_bar) _bar->deleteLater();
     _bar = _topBar();
+    _fitTopBar();
     _column->insertWidget(1, _bar);
     // A screen is kept while its identity stays; the list panes are drawn afresh.
     Body next = _sectionBody();
@@ -500,6 +505,23 @@ void Workspace::showEvent(QShowEvent* event) {
     // Shown once per run of the program: the notes leave the controller with the first workspace.
     if (std::optional<std::vector<ReleaseNote>> notes = _updates.takePendingNotes())
         showWhatsNewAfterFirstFrame(*this, std::move(*notes));
+}
+
+void Workspace::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_bar) _fitTopBar();
+}
+
+void Workspace::_fitTopBar() {
+    const bool narrow = width() < kNarrowWidth;
+    if (auto* selector = _bar->findChild<QComboBox*>(QStringLiteral("practiceSelector")))
+        selector->setMinimumWidth(narrow ? kNarrowSelectorWidth : kSelectorWidth);
+    if (auto* add = _bar->findChild<QPushButton*>(QStringLiteral("addPractice"))) {
+        add->setText(narrow ? QString() : QStringLiteral("Add practice"));
+        add->setToolTip(narrow ? QStringLiteral("Add practice") : QString());
+    }
+    if (auto* account = _bar->findChild<QToolButton*>(QStringLiteral("accountMenu")))
+        account->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 void Workspace::_showAbout() { showAboutAndUpdates(*this, _updates, _store); }

@@ -48,10 +48,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* _rail();
     QWidget* _topBar();
+    // Below a narrow width the top bar keeps its icons and drops their labels, so that nothing overlaps.
+    void _fitTopBar();
     // The identity of the current section's body (empty: drawn afresh at every redraw) and its builder.
     struct Body {
         QString identity;

@@ -150,6 +150,30 @@ TEST_F(WorkspaceTest, TheSearchFieldOffersItsClearButtonOnlyWhileItHoldsText) {
     EXPECT_EQ(text(QStringLiteral("countLine")), QStringLiteral("Showing 3 results"));
 }
 
+TEST_F(WorkspaceTest, BelowNineHundredPixelsTheTopBarDropsItsLabelsAndNothingOverlaps) {
+    setUpStaff();
+    Workspace& w = open();
+    for (const int width : {1280, 899, 800}) {
+        ScreenDriver::showActive(w, width, 600);
+        ScreenDriver::settle();
+        EXPECT_EQ(w.width(), width);
+        auto* bar = screen.find<QWidget>(QStringLiteral("topBar"));
+        std::vector<QWidget*> parts;
+        for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible()) parts.push_back(part);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(bar->rect().contains(parts[i]->geometry())) << parts[i]->objectName().toStdString();
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << parts[i]->objectName().toStdString() << " and " << parts[j]->objectName().toStdString();
+        }
+        const bool narrow = width < 900;
+        EXPECT_EQ(screen.find<QPushButton>(QStringLiteral("addPractice"))->text().isEmpty(), narrow);
+        EXPECT_EQ(screen.find<QToolButton>(QStringLiteral("accountMenu"))->toolButtonStyle(),
+                  narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+}
+
 TEST_F(WorkspaceTest, ExactlyTheLimitShowsTheRefineHint) {
     addPatients(199);
     open();
