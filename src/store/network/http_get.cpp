@@ -121,12 +121,18 @@ void HttpGet::_finished() {
         return;
     }
     _readChunk();
-    if (!_settled) _deliver(nullptr);
+    if (_settled) return;
+    // Qt can end a reply without an error when the server closed the connection before the whole body; the
+    // length the answer announced tells. (Qt removes Content-Length from a body it decompresses.)
+    const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool cut = length.isValid() && _received < length.toLongLong();
+    _deliver(cut ? replyFailure(QNetworkReply::RemoteHostClosedError) : nullptr);
 }
 
 void HttpGet::_readChunk() {
     const QByteArray chunk = _reply->readAll();
     if (chunk.isEmpty()) return;
+    _received += chunk.size();
     try {
         _sink(chunk);
     } catch (...) {

@@ -98,6 +98,7 @@ private:
     BodySink _sink;
     Done _done;
     HttpAnswer _answer;
+    qint64 _received = 0;  // body bytes handed on
     bool _headersSeen = false;
     bool _settled = false;
 };
