@@ -106,7 +106,8 @@ Id ClinicalStore::arriveWalkIn(Id practice, Id file, const QString& practitioner
     });
 }
 
-Row ClinicalStore::startWalkIn(Id practice, Id file, const QString& practitioner, const QString& walkInKey) {
+Row ClinicalStore::startWalkIn(Id practice, Id file, const QString& practitioner, const QString& walkInKey,
+                               std::optional<Id> queueEntry) {
     return _store.transaction([&] {
         _store.requirePermission(permission::clinical, practice);
         const QString name = practitioner.trimmed(), key = walkInKey.trimmed();
@@ -119,18 +120,24 @@ Row ClinicalStore::startWalkIn(Id practice, Id file, const QString& practitioner
         if (!_store.database.one(QStringLiteral("SELECT 1 FROM patients WHERE practice=? AND file=? AND provisional=0"),
                                  {practice, file}))
             throw UserError(QStringLiteral("Choose an active patient in this practice."));
-        const QString now = utcNow();
-        _store.database.run(QStringLiteral("INSERT INTO encounters(practice,file,walk_in_key,service_day,practitioner,"
-                                           "created_at) VALUES(?,?,?,?,?,?)"),
-                            {practice, file, key, localToday(), name, now});
+        const QString now = utcNow(), today = localToday();
+        const Registration registration = _walkInRegistration(practice, name, today);
+        _store.database.run(
+            QStringLiteral("INSERT INTO encounters(practice,file,walk_in_key,service_day,practitioner,"
+                           "created_at,practitioner_registration,practitioner_pcns,practitioner_group) "
+                           "VALUES(?,?,?,?,?,?,?,?,?)"),
+            {practice, file, key, today, name, now, registration.number, registration.pcns, registration.group});
         const Id id = _store.database.lastInsertRowId();
-        const auto queued = _store.database.scalar(
-            QStringLiteral("SELECT id FROM queue_entries WHERE practice=? AND file=? AND appointment_id IS NULL "
-                           "AND encounter_id IS NULL AND status<>'CheckedOut' ORDER BY id LIMIT 1"),
-            {practice, file});
+        const Value queued =
+            queueEntry ? Value(*queueEntry)
+                       : _store.database.scalar(
+                             QStringLiteral("SELECT id FROM queue_entries WHERE practice=? AND file=? AND "
+                                            "appointment_id IS NULL AND encounter_id IS NULL AND status<>'CheckedOut' "
+                                            "ORDER BY id LIMIT 1"),
+                             {practice, file});
         if (!queued.isNull())
             _store.database.run(QStringLiteral("UPDATE queue_entries SET status='InConsultation',encounter_id=?,"
-                                               "routed_at=COALESCE(routed_at,?) WHERE id=?"),
+                                               "routed_at=COALESCE(routed_at,?) WHERE id=? AND encounter_id IS NULL"),
                                 {id, now, queued});
         else
             _store.database.run(QStringLiteral("INSERT INTO queue_entries(practice,file,encounter_id,practitioner,"
@@ -139,6 +146,20 @@ Row ClinicalStore::startWalkIn(Id practice, Id file, const QString& practitioner
         _store._audit(practice, QStringLiteral("walk-in-opened"), QStringLiteral("encounter"), id);
         return _encounter(id);
     });
+}
+
+ClinicalStore::Registration ClinicalStore::_walkInRegistration(Id practice, const QString& practitioner,
+                                                               const QString& day) {
+    // Only a name that is one active practitioner of the practice, compared as bookings compare names.
+    const Rows named = _store.database.rows(
+        QStringLiteral("SELECT id FROM practitioners WHERE practice=? AND active=1 AND display_name=? COLLATE NOCASE"),
+        {practice, diaryName(practitioner)});
+    if (named.size() != 1) return {};
+    const auto registration =
+        practitionerRegistrationOn(_store.database, practice, named[0].integer(QStringLiteral("id")), day);
+    if (!registration) return {};
+    return {registration->text(QStringLiteral("registration_number")),
+            registration->text(QStringLiteral("pcns_number")), registration->text(QStringLiteral("group_number"))};
 }
 
 }  // namespace qb

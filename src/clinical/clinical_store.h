@@ -27,8 +27,10 @@ public:
     // --- walk-ins ---
     // Queues a walk-in as Waiting; needs only "appointments". Returns the queue entry id.
     Id arriveWalkIn(Id practice, Id file, const QString& practitioner);
-    // The walk-in's encounter, opened once per key within the practice.
-    Row startWalkIn(Id practice, Id file, const QString& practitioner, const QString& walkInKey);
+    // The walk-in's encounter, opened once per key within the practice. Opened from a queue entry, it is linked to
+    // that entry alone; otherwise to the patient's first waiting walk-in, or to a new entry.
+    Row startWalkIn(Id practice, Id file, const QString& practitioner, const QString& walkInKey,
+                    std::optional<Id> queueEntry = std::nullopt);
 
     // --- chart ---
     Rows observations(Id encounter);
@@ -75,6 +77,13 @@ private:
     Id _requireEncounter(Id encounter);
     void _routeQueueEntry(Id practice, Id appointment, Id encounter);
     Row _encounter(Id id);
+    struct Registration {
+        QString number{};
+        QString pcns{};
+        QString group{};
+    };
+    // The registration on the day of the one active practitioner a walk-in names; empty for any other name.
+    Registration _walkInRegistration(Id practice, const QString& practitioner, const QString& day);
 
     Store& _store;
 };

@@ -39,11 +39,7 @@ BranchSnapshot checkBranchBooking(Database& db, Id practice, const QString& day,
                              {*resources.roomId, practice, *resources.branchId});
     if (!practitioner || !room)
         throw UserError(QStringLiteral("The selected resource is no longer active at this branch."));
-    const auto registration =
-        db.one(QStringLiteral("SELECT registration_number,pcns_number,group_number FROM practitioner_registrations "
-                              "WHERE practice=?1 AND practitioner_id=?2 AND valid_from<=?3 "
-                              "AND (valid_to IS NULL OR valid_to>=?3) ORDER BY valid_from DESC LIMIT 1"),
-               {practice, *resources.practitionerId, day});
+    const auto registration = practitionerRegistrationOn(db, practice, *resources.practitionerId, day);
     if (!registration) throw UserError(QStringLiteral("No practitioner registration is valid on the service date."));
     const auto hours = db.one(QStringLiteral("SELECT opens_minute,closes_minute FROM branch_hours "
                                              "WHERE branch_id=? AND weekday=?"),
@@ -61,6 +57,13 @@ BranchSnapshot checkBranchBooking(Database& db, Id practice, const QString& day,
 }
 
 }  // namespace
+
+std::optional<Row> practitionerRegistrationOn(Database& db, Id practice, Id practitioner, const QString& day) {
+    return db.one(QStringLiteral("SELECT registration_number,pcns_number,group_number FROM practitioner_registrations "
+                                 "WHERE practice=?1 AND practitioner_id=?2 AND valid_from<=?3 "
+                                 "AND (valid_to IS NULL OR valid_to>=?3) ORDER BY valid_from DESC LIMIT 1"),
+                  {practice, practitioner, day});
+}
 
 void DiaryStore::book(Id practice, const BookingDetails& details) {
     _store.transaction([&] { _book(practice, details); });
@@ -127,11 +130,13 @@ Id DiaryStore::bookSeries(Id practice, const BookingDetails& first, int interval
         _store.requirePermission(permission::appointments, practice);
         if (intervalDays < 1 || intervalDays > 90 || visits < 2 || visits > 26 || !validDate(first.day))
             throw UserError(QStringLiteral("Enter a repeat interval of 1–90 days and 2–26 visits."));
+        const QDate firstDay = QDate::fromString(first.day, Qt::ISODate);
+        if (firstDay.addDays(std::int64_t{visits - 1} * intervalDays) > kLastCalendarDay)
+            throw UserError(QStringLiteral("The series would run past 9999-12-31; book fewer or closer visits."));
         _store.database.run(QStringLiteral("INSERT INTO appointment_series(practice,file,interval_days,occurrences,"
                                            "created_at) VALUES(?,?,?,?,?)"),
                             {practice, first.file, intervalDays, visits, utcNow()});
         const Id series = _store.database.lastInsertRowId();
-        const QDate firstDay = QDate::fromString(first.day, Qt::ISODate);
         for (int k = 0; k < visits; ++k) {
             BookingDetails visit = first;
             visit.day = firstDay.addDays(std::int64_t{k} * intervalDays).toString(Qt::ISODate);

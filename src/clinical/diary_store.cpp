@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace qb {
 
 QString diaryName(const QString& name) { return name.simplified(); }
@@ -32,7 +34,9 @@ Rows DiaryStore::diary(Id practice, const QString& day) {
 Rows DiaryStore::diaryWeek(Id practice, const QString& firstDay) {
     _store.requirePermission(permission::appointments, practice);
     if (!validDate(firstDay)) throw UserError(QStringLiteral("Enter a valid week start date."));
-    const QString lastDay = QDate::fromString(firstDay, Qt::ISODate).addDays(6).toString(Qt::ISODate);
+    // The calendar ends on 9999-12-31, so a week starting in its last days is shorter.
+    const QString lastDay =
+        std::min(QDate::fromString(firstDay, Qt::ISODate).addDays(6), kLastCalendarDay).toString(Qt::ISODate);
     return diaryRange(practice, firstDay, lastDay);
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/store.h"
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -39,6 +40,12 @@ struct AppointmentEventSlots {
 
 // Practitioner and room names as the diary keeps them: trimmed, each inner run of white space one space.
 QString diaryName(const QString& name);
+
+// The practitioner's registration_number, pcns_number and group_number valid on the day, as a visit copies them.
+std::optional<Row> practitionerRegistrationOn(Database& db, Id practice, Id practitioner, const QString& day);
+
+// The last day the diary holds.
+inline const QDate kLastCalendarDay{9999, 12, 31};
 
 // The diary's read of practice ?1 from day ?2 to day ?3 with names and branches, always through the diary index.
 const QString& diaryRangeStatement();

@@ -62,13 +62,9 @@ Row QueueStore::startWalkInFromQueue(Id practice, Id entry) {
         if (!queued) throw UserError(QStringLiteral("Choose a walk-in waiting-room entry."));
         if (const auto linked = queued->optInteger(QStringLiteral("encounter_id")))
             return *_store.database.one(QStringLiteral("SELECT * FROM encounters WHERE id=?"), {*linked});
-        const Row encounter = ClinicalStore(_store).startWalkIn(practice, queued->integer(QStringLiteral("file")),
-                                                                queued->text(QStringLiteral("practitioner")),
-                                                                QStringLiteral("queue-%1").arg(entry));
-        _store.database.run(QStringLiteral("UPDATE queue_entries SET status='InConsultation',encounter_id=?,"
-                                           "routed_at=COALESCE(routed_at,?) WHERE id=? AND encounter_id IS NULL"),
-                            {encounter.integer(QStringLiteral("id")), utcNow(), entry});
-        return encounter;
+        return ClinicalStore(_store).startWalkIn(practice, queued->integer(QStringLiteral("file")),
+                                                 queued->text(QStringLiteral("practitioner")),
+                                                 QStringLiteral("queue-%1").arg(entry), entry);
     });
 }
 

@@ -59,6 +59,10 @@ TEST_F(DiaryReadsTest, WeekReadsSevenDaysAcrossTheYearEnd) {
     for (const Row& row : diary().diaryWeek(practice, QStringLiteral("2024-12-30")))
         days.push_back(row.text(QStringLiteral("day")));
     EXPECT_THAT(days, ElementsAre(QStringLiteral("2024-12-30"), QStringLiteral("2025-01-05")));
+    // The calendar's last week ends on its last day.
+    bookVisit(visit(ann, QStringLiteral("9999-12-28"), 600));
+    ASSERT_EQ(diary().diaryWeek(practice, QStringLiteral("9999-12-27")).size(), 1U);
+    EXPECT_EQ(diary().diaryWeek(practice, QStringLiteral("9999-12-27"))[0].text(QStringLiteral("day")), "9999-12-28");
     for (const char* bad : {"2024-02-30", "2024-2-3", ""})
         EXPECT_EQ(refusal([&] { diary().diaryWeek(practice, QLatin1String(bad)); }),
                   QStringLiteral("Enter a valid week start date."));

@@ -79,6 +79,25 @@ TEST_F(QueueTest, TheWalkInsVisitOpensOnceAndNeverForAFinishedEntry) {
               "Your local account does not have access to this action.");
 }
 
+TEST_F(QueueTest, AVisitOpenedFromTheQueueLinksOnlyItsEntryAndCarriesThePractitionersRegistration) {
+    const Id first = clinical().arriveWalkIn(practice, ann, QStringLiteral("Dr One"));
+    const Id second = clinical().arriveWalkIn(practice, ann, QStringLiteral(" dr a  MOYO "));
+    const Row visit = queue().startWalkInFromQueue(practice, second);
+    EXPECT_EQ(status(first), "Waiting");
+    EXPECT_EQ(status(second), "InConsultation");
+    EXPECT_EQ(visit.text("practitioner_registration") + "|" + visit.text("practitioner_pcns") + "|" +
+                  visit.text("practitioner_group"),
+              "MP 1|PCNS 1|G1");
+
+    // A name that is no practitioner of the practice leaves the snapshot empty, as before.
+    const Row other = queue().startWalkInFromQueue(practice, first);
+    EXPECT_EQ(status(first), "InConsultation");
+    EXPECT_EQ(other.text("practitioner_registration"), "");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT encounter_id) FROM queue_entries WHERE id IN (?,?)"),
+                    {first, second}),
+              2);
+}
+
 TEST_F(QueueTest, ThePublicDisplayShowsNothingClinical) {
     walkIn(ann);
     const Id called = walkIn(ben);

@@ -63,7 +63,13 @@ TEST_F(SeriesTest, Limits) {
             refusal([&] { diary().bookSeries(practice, visit(ann, QLatin1String(c.day), 600), c.interval, c.visits); }),
             QStringLiteral("Enter a repeat interval of 1–90 days and 2–26 visits."))
             << c.interval << " " << c.visits;
+    // A series that would run past the calendar's end is refused before anything is written.
+    EXPECT_EQ(refusal([&] { diary().bookSeries(practice, visit(ann, QStringLiteral("9999-12-20"), 600), 7, 3); }),
+              QStringLiteral("The series would run past 9999-12-31; book fewer or closer visits."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM appointment_series")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM appointments")), 0);
+    diary().bookSeries(practice, visit(ann, QStringLiteral("9999-12-17"), 600), 7, 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM appointments WHERE day='9999-12-31'")), 1);
     const Id longest = diary().bookSeries(practice, visit(ann, kMonday, 600), 90, 26);
     EXPECT_EQ(bookedDays(longest).back(), QStringLiteral("2032-04-29"));
 }
