@@ -103,8 +103,9 @@ bool ProgramReplacement::next() {
     } catch (...) {
         _from.reset();
         _to.reset();
-        // A record stays only while files are not back, so the next start tries again.
-        if (_planned && putBack(_program, _plan)) removeIfPresent(_record);
+        // Until the record is written nothing has moved, and a stale copy is not this install's to put back. A
+        // record stays only while files are not back, so the next start tries again.
+        if (_recorded && putBack(_program, _plan)) removeIfPresent(_record);
         throw UpdateException(QStringLiteral("The update could not replace the program files. Nothing was changed."));
     }
 }
@@ -137,6 +138,7 @@ void ProgramReplacement::plan() {
     });
     _pieces.push_back([this] {
         writeFileAtomically(_record, installUnderWayJson(_plan));
+        _recorded = true;
         return true;
     });
     _pieces.push_back([this] {

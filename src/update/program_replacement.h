@@ -43,6 +43,7 @@ private:
     QStringList _files;
     InstallPlan _plan;
     bool _planned = false;
+    bool _recorded = false;
     std::vector<Piece> _pieces;
     std::size_t _at = 0;
     std::unique_ptr<QFile> _from;

@@ -249,5 +249,14 @@ TEST_F(Install, AFailedCopyPutsEveryFileBack) {
     EXPECT_TRUE(launched.isEmpty());
 }
 
+TEST_F(Install, AStaleCopyThatCannotBeDeletedChangesNothing) {
+    packRelease();
+    put(program("data/libapp.so.old/inside"), "a folder where a stale copy would be");
+    const auto before = programFolder();
+    EXPECT_EQ(install(), "The update could not replace the program files. Nothing was changed.");
+    EXPECT_EQ(programFolder(), before);
+    EXPECT_TRUE(launched.isEmpty());
+}
+
 }  // namespace
 }  // namespace qb
