@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,6 +72,12 @@ QHBoxLayout* dialogButtons(const QList<QPushButton*>& buttons) {
     row->addStretch();
     for (QPushButton* button : buttons) row->addWidget(button);
     return row;
+}
+
+void fitScrolledContent(QScrollArea& scroll, int width, int most) {
+    QWidget* content = scroll.widget();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    scroll.setMinimumHeight(std::min(wanted, most));
 }
 
 void clearLater(QLayout& layout) {

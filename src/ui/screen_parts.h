@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -126,6 +127,10 @@ QVBoxLayout* dialogFrame(QDialog& dialog, const QString& name, const QString& ti
 
 // The buttons at the foot of a dialog, right-aligned in the order given, the main one last.
 QHBoxLayout* dialogButtons(const QList<QPushButton*>& buttons);
+
+// Makes a dialog's scrolling content at least as tall as the content needs at that width, up to most, so that it
+// shows whole while it fits and scrolls only beyond that.
+void fitScrolledContent(QScrollArea& scroll, int width, int most);
 
 // Empties a layout that is drawn again. Its widgets go once the event under way is handled, since the click that
 // asked for the redraw may come from one of them.

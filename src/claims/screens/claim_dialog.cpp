@@ -78,11 +78,10 @@ void ClaimDialog::finish(const QString& confirmText, std::function<void()> confi
             [this, confirm = std::move(confirm)] { runAction(confirm, [this](const QString& t) { showMessage(t); }); });
     static_cast<QVBoxLayout*>(layout())->addLayout(dialogButtons({cancel, ok}));
     // The content shows whole while it fits in most of the window, and scrolls beyond that.
-    QWidget* body = _scroll->widget();
-    const int width =
-        theme().size.wideDialogWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-    const int wanted = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
-    _scroll->setMinimumHeight(std::min(wanted, parentWidget()->window()->height() * 3 / 5));
+    fitScrolledContent(
+        *_scroll,
+        theme().size.wideDialogWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right(),
+        parentWidget()->window()->height() * 3 / 5);
     open();
 }
 

@@ -79,6 +79,10 @@ void CoverageDialog::build(const QList<CoverageField>& fields, const QString& co
     frame->addWidget(owned);
     // The width of the shell's dialogs, so wrapped lines read the same.
     setFixedWidth(480);
+    // The fields show whole while they fit in most of the window, and scroll beyond that.
+    if (auto* scroll = owned->findChild<QScrollArea*>(QStringLiteral("dialogContent")))
+        fitScrolledContent(*scroll, 480 - frame->contentsMargins().left() - frame->contentsMargins().right(),
+                           parentWidget()->window()->height() * 3 / 5);
 }
 
 QString CoverageDialog::text(int index) const { return _fields.at(index)->text(); }

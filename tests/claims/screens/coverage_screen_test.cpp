@@ -171,6 +171,11 @@ TEST_F(CoverageScreenTest, FamiliesAreCreatedLinkedAndListed) {
     EXPECT_EQ(ui.label(QStringLiteral("accountHolderNote"), dialog),
               "Patient #1 will be the account holder. Add other beneficiaries from their patient file using the "
               "account number.");
+    // Its fields show whole, without scrolling.
+    for (const char* name : {"accountReference", "validFrom"}) {
+        auto* field = ui.find<QWidget>(QLatin1String(name), dialog);
+        EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect()) << name;
+    }
     ui.type(QStringLiteral("accountReference"), QStringLiteral("FAM-1"), dialog);
     ui.click(QStringLiteral("confirm"), dialog);
     const Id account = count(QStringLiteral("SELECT MAX(id) FROM family_accounts"));
