@@ -54,6 +54,8 @@ constexpr int kInvoiceRowsShown = 4;
 constexpr int kInvoicePage = 25;
 // How many claims a page of the queue holds.
 constexpr int kQueuePage = 50;
+// The characters the unclaimed invoice choice always has room for.
+constexpr int kInvoiceChoiceLength = 16;
 
 // The practice's issued invoices without a claim; the encounter and patient always exist.
 const QString kUnclaimed = QStringLiteral(
@@ -217,6 +219,11 @@ void Claims::buildCreationPanel(QVBoxLayout& column) {
     _invoiceChoice = new QComboBox;
     _invoiceChoice->setObjectName(QStringLiteral("unclaimedInvoice"));
     _invoiceChoice->setPlaceholderText(QStringLiteral("Choose an issued invoice"));
+    // A long patient name narrows the shown text to the column, not the column's cards past its edge; the whole
+    // text is in the list and the tooltip.
+    _invoiceChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _invoiceChoice->setMinimumContentsLength(kInvoiceChoiceLength);
+    connect(_invoiceChoice, &QComboBox::currentTextChanged, _invoiceChoice, &QWidget::setToolTip);
     connect(_invoiceChoice, &QComboBox::activated, this,
             [this](int index) { chooseInvoice(_invoiceChoice->itemData(index).toLongLong()); });
     layout->addWidget(captioned(QStringLiteral("Unclaimed invoice"), _invoiceChoice));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 namespace qb::test {
 namespace {
@@ -155,6 +156,23 @@ TEST_F(ClaimCreationPanelTest, InvoicesNeedingDataShowTheirFirstIssuesOnceExpand
     showScreen();
     driver.click(QStringLiteral("invoicesToggle"));
     EXPECT_EQ(driver.label(QStringLiteral("noInvoices")), "No issued invoices need claim data.");
+}
+
+TEST_F(ClaimCreationPanelTest, ALongPatientNameKeepsTheCardsInsideTheirColumn) {
+    const Id invoice = twoLineInvoice();
+    store->database.run(QStringLiteral("UPDATE patients SET name='Bartholomew Featherstonehaugh-Montgomery Smythe'"));
+    screen = std::make_unique<Claims>(*store, practice);
+    // The claims screen's share of a 1280 x 720 window.
+    ScreenDriver::showActive(*screen, 1044, 656);
+    driver.click(QStringLiteral("invoicesToggle"));
+    choose(invoice);
+    auto* column = driver.find<QScrollArea>(QStringLiteral("creationColumn"));
+    for (const char* card : {"invoicesCard", "creationPanel"}) {
+        auto* shown = driver.find<QWidget>(QLatin1String(card), column);
+        EXPECT_LE(shown->mapTo(column->viewport(), shown->rect().topRight()).x(), column->viewport()->width()) << card;
+    }
+    EXPECT_EQ(driver.find<QComboBox>(QStringLiteral("unclaimedInvoice"))->toolTip(),
+              driver.find<QComboBox>(QStringLiteral("unclaimedInvoice"))->currentText());
 }
 
 TEST_F(ClaimCreationPanelTest, ManyUnclaimedInvoicesShowAPageAndTheChosenOneStaysOffered) {
