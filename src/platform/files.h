@@ -28,7 +28,14 @@ bool writeFileExclusively(const std::string& path, const Bytes& data);
 // never what they point at, and never a folder. Only for a caller that no other writer of path can race.
 void removeStaleTemporaries(const std::string& path);
 
+// True when the file or folder itself (never what a link points at) belongs to the user running this process.
+// Windows gives each user a temporary folder of their own, and the only caller looks there: always true.
+bool ownedByThisUser(const std::string& path);
+
 // Flushes a finished file to disk and moves it onto target, replacing it. Throws PlatformError.
 void moveFileDurably(const std::string& from, const std::string& target);
+// Flushes a finished file to disk and moves it to target only when nothing has that name: false, with from left
+// as it is, when something has (also when another process put it there a moment ago). Throws PlatformError.
+bool publishFileDurably(const std::string& from, const std::string& target);
 
 }  // namespace qb::platform

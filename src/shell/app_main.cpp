@@ -16,7 +16,7 @@ namespace {
 
 QWidget* firstScreen(StartupOutcome outcome) {
     // The data folder stays this program's for as long as it may open the data.
-    if (outcome.folderLock) keepForProcess(std::move(outcome.folderLock));
+    if (outcome.folderLock) keepForProcess(std::move(*outcome.folderLock));
     switch (outcome.screen) {
         case FirstScreen::Desktop:
             try {

@@ -1,6 +1,7 @@
 #include "shell/data_recovery.h"
 
 #include "shell/gate_dialog.h"
+#include "store/backup_files.h"
 #include "store/clock.h"
 #include "store/errors.h"
 #include "store/key_vault.h"
@@ -69,7 +70,7 @@ QStringList DataRecovery::backupList(const QString& backupsFolder) {
     QStringList paths;
     for (const QFileInfo& entry : QDir(backupsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = entry.absoluteFilePath();
-        if (entry.isFile() && path.endsWith(QStringLiteral(".sqlite3"), Qt::CaseSensitive)) paths.append(path);
+        if (entry.isFile() && isBackupFileName(path)) paths.append(path);
     }
     std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) { return b < a; });
     return paths;

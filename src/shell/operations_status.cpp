@@ -1,5 +1,6 @@
 #include "shell/operations_status.h"
 
+#include "store/backup_files.h"
 #include "store/clock.h"
 #include "store/formatters.h"
 #include "store/permissions.h"
@@ -134,7 +135,7 @@ void OperationsStatus::_loadBackups() {
         QDirIterator entries(_backupsFolder, QDir::Files | QDir::Hidden);
         while (entries.hasNext()) {
             const QFileInfo file(entries.next());
-            if (!file.filePath().endsWith(QLatin1String(".sqlite3"))) continue;
+            if (!isBackupFileName(file.filePath())) continue;
             const QDateTime modified = file.lastModified();
             if (!modified.isValid()) return;  // an unreadable entry leaves "Checking…"
             ++count;

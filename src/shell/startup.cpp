@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "platform/program_files.h"
+#include "store/backup_files.h"
 #include "store/errors.h"
 #include "store/key_vault.h"
 #include "store/platform_services.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <list>
 
 namespace qb {
@@ -33,6 +35,11 @@ void keepDatabaseFilesPrivate(const QString& databasePath) {
          {databasePath, databasePath + QStringLiteral("-wal"), databasePath + QStringLiteral("-shm")})
         if (QFileInfo(path).isFile() && !QFile::setPermissions(path, kOwnerOnly))
             throw FileSystemError(QStringLiteral("The database file could not be made private."), path);
+}
+
+// Who holds the data folder, for a person who looks at the lock file.
+QString folderLockText() {
+    return QStringLiteral("%1\n%2\n").arg(QCoreApplication::applicationPid()).arg(QSysInfo::machineHostName());
 }
 
 std::optional<QString> loadKey(const QString& keyPath) {
@@ -76,17 +83,18 @@ std::unique_ptr<UpdateController> _updates(const QString& dataFolder, const QStr
 
 StartupOutcome openPracticeData(const QString& dataFolderBase, const QString& programFile) {
     StartupOutcome outcome;
-    std::unique_ptr<QLockFile> lock;
+    std::optional<platform::FileLock> lock;
     try {
         const QDir folder(dataFolderIn(dataFolderBase));
         // One program at a time on the data: two first starts would each make a key, and one of them be lost.
-        lock = std::make_unique<QLockFile>(folder.filePath(QStringLiteral("practice.lock")));
-        lock->setStaleLockTime(0);  // only a lock whose program has ended is taken over
-        if (!lock->tryLock(0)) {
-            outcome.screen =
-                lock->error() == QLockFile::LockFailedError ? FirstScreen::AlreadyOpen : FirstScreen::Failure;
+        // The system drops the lock when its program ends, however it ends, so a lock file nobody holds, whatever it
+        // says, is taken over.
+        lock = takeFileLock(folder.filePath(QStringLiteral("practice.lock")));
+        if (!lock) {
+            outcome.screen = FirstScreen::AlreadyOpen;
             return outcome;
         }
+        lock->describe(folderLockText().toStdString());
         // This process may have loaded program files of both releases: once they are the old ones again, the old
         // program starts in its place, with the data folder free for it.
         if (runsAsHostProgram(programFile) &&
@@ -102,6 +110,8 @@ StartupOutcome openPracticeData(const QString& dataFolderBase, const QString& pr
         // What a write cut short left behind; no other program writes here while the lock is held.
         removeStaleTemporaries(outcome.keyPath);
         removeStaleTemporaries(devicePath);
+        removeStalePartialBackups(folder.filePath(QStringLiteral("Backups")));
+        removeStaleRestoreFolders();
         const bool encrypted = encryptedDataPresent(outcome.databasePath);
         keepDatabaseFilesPrivate(outcome.databasePath);
         std::optional<QString> key = loadKey(outcome.keyPath);
@@ -137,8 +147,8 @@ Session& keepForProcess(Session session) {
     return kept.emplace_back(std::move(session));
 }
 
-void keepForProcess(std::unique_ptr<QLockFile> folderLock) {
-    static std::list<std::unique_ptr<QLockFile>> kept;
+void keepForProcess(platform::FileLock folderLock) {
+    static std::list<platform::FileLock> kept;
     kept.push_back(std::move(folderLock));
 }
 

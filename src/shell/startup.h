@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/file_lock.h"
 #include "store/device_memory.h"
 #include "store/store.h"
 #include "update/update_controller.h"
 
 #include <QCoreApplication>
-#include <QLockFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace qb {
 
@@ -29,7 +30,7 @@ struct StartupOutcome {
     Session session;  // set only when the desktop follows
     // Held from before the key is looked at for as long as this process may open the practice data: set when the
     // desktop or key recovery follows.
-    std::unique_ptr<QLockFile> folderLock;
+    std::optional<platform::FileLock> folderLock;
 };
 
 // The start-up road up to the choice of the first screen: data folder, an update cut short, key, open and
@@ -50,6 +51,6 @@ std::unique_ptr<UpdateController> _updates(const QString& dataFolder,
 // Keeps a session's objects until the process ends and hands out the ones it keeps.
 Session& keepForProcess(Session session);
 // Keeps the data folder's lock until the process ends.
-void keepForProcess(std::unique_ptr<QLockFile> folderLock);
+void keepForProcess(platform::FileLock folderLock);
 
 }  // namespace qb

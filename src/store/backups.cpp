@@ -1,3 +1,4 @@
+#include "store/backup_files.h"
 #include "store/key_vault.h"
 #include "store/permissions.h"
 #include "store/store.h"
@@ -6,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
+#include <QUrl>
 
 namespace qb {
 
@@ -56,35 +57,17 @@ void makeFolders(const QString& folder) {
     }
 }
 
-// The file a backup writes; deleted again unless it was verified.
+// The file a backup writes; deleted again unless it was verified and published.
 struct BackupFile {
-    QString path;
-    std::optional<Database> database;
-    bool created = false;
-    bool verified = false;
+    std::optional<PartialBackup> partial;
+    std::optional<Database> database;  // declared after the partial: closed before the partial goes
 
-    BackupFile() = default;
-    BackupFile(const BackupFile&) = delete;
-    BackupFile& operator=(const BackupFile&) = delete;
-    ~BackupFile() {
-        database.reset();
-        if (created && !verified) {
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral("-journal"));
-        }
-    }
-
-    // Claims the path: creating the file fails when anything, even another program, got there first.
-    void create(const QString& target) {
-        path = target;
-        if (QFileInfo::exists(path)) throw FileSystemError(QStringLiteral("Backup already exists"), path);
-        makeFolders(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile)) {
-            if (QFileInfo::exists(path)) throw FileSystemError(QStringLiteral("Backup already exists"), path);
-            throw FileSystemError(QStringLiteral("The backup file could not be created."), path);
-        }
-        created = true;
+    Database& create(const QString& target) {
+        const QString folder = QFileInfo(target).path();
+        makeFolders(folder);
+        removeStalePartialBackups(folder);
+        partial.emplace(target).create();
+        return database.emplace(Database::open(partial->path, Database::Mode::ReadWrite));
     }
 };
 
@@ -102,16 +85,34 @@ bool copyStep(std::optional<PageCopy>& copy, const CopyProgress& progress) {
 }
 
 struct RestoreWork {
-    std::optional<QTemporaryDir> folder;
+    std::optional<RestoreFolder> folder;
     bool plain = false;
     std::optional<Database> staging;
     std::unique_ptr<Store> stagingStore;
     std::optional<Database> backup;
     std::optional<PageCopy> copy;  // declared last: it ends before the connections it copies between
-
-    QString stagingPath() const { return folder->filePath(QStringLiteral("practice.sqlite3")); }
-    Database& stagingDatabase() { return stagingStore ? stagingStore->database : *staging; }
 };
+
+// A plain backup never reaches the disk in plain: it is read in place, read-only, and exported straight into the
+// encrypted staging copy.
+void exportPlainBackup(const QString& backupPath, const QString& stagingPath, const QString& key) {
+    // Read-only by its name, so that the staging copy it is attached to may still be created.
+    Database plain =
+        Database::open(QUrl::fromLocalFile(QFileInfo(backupPath).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=ro"),
+                       Database::Mode::ReadWriteCreate);
+    Store::_verifyDatabase(plain);
+    // The raw key bytes as a bound blob key the copy exactly as PRAGMA hexkey keys a connection.
+    plain.run(QStringLiteral("ATTACH DATABASE ?1 AS staging KEY ?2"),
+              {stagingPath, QByteArray::fromHex(key.toLatin1())});
+    plain.scalar(QStringLiteral("SELECT sqlcipher_export('staging')"));
+    // The export copies schema and rows but not these header fields.
+    for (const char* field : {"user_version", "application_id"}) {
+        const auto value = plain.scalar(QStringLiteral("PRAGMA main.%1").arg(QLatin1String(field))).integer();
+        plain.exec(QStringLiteral("PRAGMA staging.%1=%2").arg(QLatin1String(field)).arg(value));
+    }
+    plain.exec(QStringLiteral("DETACH DATABASE staging"));
+}
 
 }  // namespace
 
@@ -131,8 +132,7 @@ std::vector<SteppedWork::Step> Store::_backupSteps(const QString& targetPath, co
     auto work = std::make_shared<BackupWork>();
     return {
         [this, work, targetPath] {
-            work->file.create(targetPath);
-            Database& copy = work->file.database.emplace(Database::open(targetPath, Database::Mode::ReadWrite));
+            Database& copy = work->file.create(targetPath);
             KeyVault::applyKey(copy, databaseKey);
             work->copy.emplace(database, copy, options.backupPagesPerStep);
             return true;
@@ -143,7 +143,8 @@ std::vector<SteppedWork::Step> Store::_backupSteps(const QString& targetPath, co
             work->file.database->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             _verifyDatabase(*work->file.database);
             work->file.database.reset();
-            work->file.verified = true;
+            // Only now does the file get a backup's name.
+            work->file.partial->publish();
             return true;
         },
         [this, targetPath] {
@@ -191,22 +192,24 @@ void Store::restoreBackup(const QString& backupPath, Completion done, std::optio
             requirePermission(permission::practiceManage);
             if (!QFileInfo(backupPath).isFile())
                 throw FileSystemError(QStringLiteral("Backup does not exist"), backupPath);
-            work->folder.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("quillbrook-restore-XXXXXX")));
-            if (!work->folder->isValid())
-                throw FileSystemError(QStringLiteral("The temporary restore folder could not be created."));
+            removeStaleRestoreFolders();
+            work->folder.emplace();
             work->plain = KeyVault::isPlaintextDatabase(backupPath);
-            work->staging.emplace(Database::open(work->stagingPath(), Database::Mode::ReadWriteCreate));
-            if (!work->plain) KeyVault::applyKey(*work->staging, databaseKey);
             return true;
         },
         [this, work, backupPath, sourceKey] {
+            const QString stagingPath = work->folder->filePath(QStringLiteral("practice.sqlite3"));
+            if (work->plain) exportPlainBackup(backupPath, stagingPath, databaseKey);
+            Database& staging = work->staging.emplace(Database::open(stagingPath, Database::Mode::ReadWriteCreate));
+            KeyVault::applyKey(staging, databaseKey);
+            if (work->plain) return true;
             Database& backup = work->backup.emplace(Database::open(backupPath, Database::Mode::ReadOnly));
-            if (!work->plain) KeyVault::applyKey(backup, sourceKey.value_or(databaseKey));
+            KeyVault::applyKey(backup, sourceKey.value_or(databaseKey));
             _verifyDatabase(backup);
-            work->copy.emplace(backup, *work->staging, options.backupPagesPerStep);
+            work->copy.emplace(backup, staging, options.backupPagesPerStep);
             return true;
         },
-        [work, progress] { return copyStep(work->copy, progress); },
+        [work, progress] { return !work->copy || copyStep(work->copy, progress); },
         [this, work, name] {
             work->backup.reset();
             // An older backup is brought to the current schema here, never in the live database.
@@ -220,16 +223,7 @@ void Store::restoreBackup(const QString& backupPath, Completion done, std::optio
                     staged._auditAs(actor(), QStringLiteral("restored"), QStringLiteral("database"), name,
                                     practice.integer(QStringLiteral("id")));
             });
-            return true;
-        },
-        [this, work] {
-            if (work->plain) {
-                // SQLCipher will not rekey a plain file: the staging copy is exported into an encrypted one.
-                work->stagingStore.reset();
-                KeyVault::_encryptInPlace(work->stagingPath(), databaseKey);
-                _verifyDatabase(work->staging.emplace(KeyVault::openEncrypted(work->stagingPath(), databaseKey)));
-            }
-            work->copy.emplace(work->stagingDatabase(), database, options.backupPagesPerStep);
+            work->copy.emplace(staged.database, database, options.backupPagesPerStep);
             return true;
         },
         [work, progress] { return copyStep(work->copy, progress); },
@@ -237,9 +231,8 @@ void Store::restoreBackup(const QString& backupPath, Completion done, std::optio
             _clearSignedIn();
             _accountsExist = accountCount() > 0;
             work->stagingStore.reset();
-            work->staging.reset();
             // The data is restored: a folder that will not go away is not a failed restore.
-            work->folder->remove();
+            work->folder.reset();
             return true;
         },
     };

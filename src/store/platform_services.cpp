@@ -81,4 +81,14 @@ void moveFileDurably(const QString& from, const QString& target) {
     onPlatform(target, [&] { platform::moveFileDurably(platformPath(from), platformPath(target)); });
 }
 
+bool publishFileDurably(const QString& from, const QString& target) {
+    return onPlatform(target, [&] { return platform::publishFileDurably(platformPath(from), platformPath(target)); });
+}
+
+bool ownedByThisUser(const QString& path) { return platform::ownedByThisUser(platformPath(path)); }
+
+std::optional<platform::FileLock> takeFileLock(const QString& path) {
+    return onPlatform(path, [&] { return platform::FileLock::tryTake(platformPath(path)); });
+}
+
 }  // namespace qb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bytes.h"
+#include "platform/file_lock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,5 +36,14 @@ bool writeFileExclusively(const QString& path, const QByteArray& data);
 void removeStaleTemporaries(const QString& path);
 // Moves a finished file onto the target durably; raises FileSystemError naming the target.
 void moveFileDurably(const QString& from, const QString& target);
+// Moves a finished file to the target durably only when nothing has that name; false, with nothing changed, when
+// something has. Raises FileSystemError naming the target.
+bool publishFileDurably(const QString& from, const QString& target);
+// True when the file or folder itself belongs to the user running this process.
+bool ownedByThisUser(const QString& path);
+
+// The file's lock, taken without waiting; nothing when another process holds it. Anything but a regular file at
+// the path is refused with FileSystemError naming it.
+std::optional<platform::FileLock> takeFileLock(const QString& path);
 
 }  // namespace qb

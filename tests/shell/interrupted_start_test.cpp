@@ -1,11 +1,14 @@
 #include "shell/startup.h"
 #include "store/key_vault.h"
+#include "support/traced_child.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -44,7 +47,8 @@ protected:
             EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM appointments")).integer(), appointments);
         }
         EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                  QStringList({QStringLiteral("practice.key"), QStringLiteral("practice.sqlite3")}));
+                  QStringList({QStringLiteral("practice.key"), QStringLiteral("practice.lock"),
+                               QStringLiteral("practice.sqlite3")}));
         EXPECT_EQ(QDir(protection()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                   QStringList({QStringLiteral("master.key"), QStringLiteral("master.lock")}));
     }
@@ -83,6 +87,27 @@ TEST_F(InterruptedStart, AFirstStartKilledAtAnyMomentLeavesDataTheNextStartOpens
         QDir(base.path()).removeRecursively();
         QDir().mkpath(base.path());
         startAndKill(randomMoment());
+        expectTheNextStartOpens(0);
+    }
+}
+
+TEST_F(InterruptedStart, AStartKilledAtEveryStepOfTakingTheLockLeavesDataTheNextStartOpens) {
+    const std::string program = QB_STARTUP_CHILD;
+    const std::string dataBase = base.path().toStdString();
+    const auto start = [&] {
+        std::freopen("/dev/null", "w", stdout);
+        test::traceFromHere();
+        ::execl(program.c_str(), program.c_str(), dataBase.c_str(), static_cast<char*>(nullptr));
+    };
+    const std::string lock = "/practice.lock";
+    const test::TracedEnd whole = test::runTraced(start, std::nullopt, lock);
+    ASSERT_FALSE(whole.killed);
+    // Every call from the lock file's opening until the lock is taken and described, then points over the rest.
+    for (long at : test::killPoints(whole.calls, 16, 8)) {
+        SCOPED_TRACE(at);
+        QDir(base.path()).removeRecursively();
+        QDir().mkpath(base.path());
+        EXPECT_TRUE(test::runTraced(start, at, lock).killed);
         expectTheNextStartOpens(0);
     }
 }

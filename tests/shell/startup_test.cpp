@@ -4,15 +4,18 @@
 #include "shell/app_main.h"
 #include "shell/auth_gate.h"
 #include "shell/key_recovery.h"
+#include "store/backup_files.h"
 #include "store/key_vault.h"
 #include "support/failing_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <map>
 
@@ -253,6 +256,73 @@ TEST_F(Startup, APipeOrAHugeFileAtTheKeyOrTheDatabaseGivesItsOutcomeWithoutBlock
         c.spoil();
         EXPECT_EQ(start(), c.screen);
     }
+}
+
+// Whatever a lock file that no program holds says, it is taken over; what is not a regular file is refused at once.
+TEST_F(Startup, ALockFileNobodyHoldsIsTakenOverAndAnythingButAFileIsRefusedWithoutWaiting) {
+    const QString lockPath = folder() + QStringLiteral("/practice.lock");
+    auto link = [&](const char* target) { ASSERT_EQ(::symlink(target, lockPath.toUtf8().constData()), 0); };
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        FirstScreen screen;
+    };
+    const std::vector<Case> cases = {
+        {"an empty lock file", [&] { write(lockPath, {}); }, FirstScreen::Desktop},
+        {"a lock file of bytes that say nothing", [&] { write(lockPath, QByteArray("\xff\0\x01\x80", 4)); },
+         FirstScreen::Desktop},
+        {"the lock file of a program on another PC", [&] { write(lockPath, "4242\nfront-desk-pc\n"); },
+         FirstScreen::Desktop},
+        {"a lock file naming a living process here",
+         [&] { write(lockPath, "1\n" + QSysInfo::machineHostName().toUtf8()); }, FirstScreen::Desktop},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lockPath.toUtf8().constData(), 0600), 0); }, FirstScreen::Failure},
+        {"a link to a device", [&] { link("/dev/zero"); }, FirstScreen::Failure},
+        {"a folder", [&] { QDir().mkpath(lockPath); }, FirstScreen::Failure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        c.plant();
+        const StartupOutcome outcome = openPracticeData(base.path());
+        EXPECT_EQ(outcome.screen, c.screen);
+        if (c.screen != FirstScreen::Desktop) continue;
+        // The taken lock tells who holds it now.
+        EXPECT_EQ(read(lockPath), QStringLiteral("%1\n%2\n")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QSysInfo::machineHostName())
+                                      .toUtf8());
+        EXPECT_EQ(openPracticeData(base.path()).screen, FirstScreen::AlreadyOpen);
+    }
+}
+
+// What a backup or a restore cut short left behind goes at the next start; backups and other files stay.
+TEST_F(Startup, TheStartRemovesPartialBackupsAndRestoreFoldersNoRestoreHolds) {
+    QTemporaryDir temporary;
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    const QString backups = folder() + QStringLiteral("/Backups/");
+    const QStringList kept{backups + "practice-2025-03-14T09-05-07.123Z.sqlite3", backups + "notes.txt"};
+    for (const QString& path : kept) write(path, "kept");
+    for (const char* leftover : {"practice-2025-03-14T09-05-08.000Z.sqlite3.partial",
+                                 "practice-2025-03-14T09-05-08.000Z.sqlite3.partial-journal",
+                                 "pre-update-1.0.0-to-1.1.0-2025-03-14T09-05-09.000Z.sqlite3.partial-wal"})
+        write(backups + leftover, "cut short");
+    write(temporary.filePath("quillbrook-restore-AbC123/practice.sqlite3"), "cut short");
+    write(temporary.filePath("other-program-folder/practice.sqlite3"), "kept");
+    std::optional<RestoreFolder> underWay;
+    underWay.emplace();
+
+    ASSERT_EQ(start(), FirstScreen::Desktop);
+    QStringList left = QDir(backups).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList({"notes.txt", "practice-2025-03-14T09-05-07.123Z.sqlite3"}));
+    left = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left.front(), "other-program-folder");
+    EXPECT_TRUE(left.back().startsWith("quillbrook-restore-") && left.back() != "quillbrook-restore-AbC123");
+    underWay.reset();
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"other-program-folder"});
+    qunsetenv("TMPDIR");
 }
 
 TEST_F(Startup, FoldersAndDatabaseFilesAreTheUsersAloneWhateverTheUmask) {

@@ -1,7 +1,9 @@
+#include "store/backup_files.h"
 #include "store/key_vault.h"
 #include "store/permissions.h"
 #include "support/accounts_fixture.h"
 #include "support/completion.h"
+#include "support/traced_child.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <map>
 
 namespace qb {
 namespace {
@@ -277,43 +281,141 @@ TEST_F(BackupTest, RefusedRestoresChangeNothing) {
               QStringLiteral("Your local account does not have access to this action."));
 }
 
-// The copy into the live file is one write: a process that dies during it leaves the old data, and one that dies
-// after it the new, both whole.
-TEST_F(BackupTest, ProcessKilledDuringRestoreLeavesWholeData) {
-    const QString path = backupPath(QStringLiteral("practice-7.sqlite3"));
-    ASSERT_EQ(failureText(backup(path)), QStringLiteral("(succeeded)"));
-    test::addPracticeRow(*store, QStringLiteral("Added after the backup"));
-    const QStringList old = livePractices();
-    const QStringList restored{QStringLiteral("Main practice")};
-    store.reset();
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        StoreOptions options;
-        options.passphraseIterations = 1000;
-        options.backupPagesPerStep = 4;
-        Store live(KeyVault::openEncrypted(databasePath(), test::testKey()), test::testKey(), options);
-        if (!live.signIn(QStringLiteral("admin"), test::adminPassphrase())) _exit(2);
-        bool firstCopyDone = false;
-        awaitCompletion([&](Completion done) {
-            live.restoreBackup(path, done, std::nullopt, [&](int copied, int total) {
-                if (copied == total)
-                    firstCopyDone = true;
-                else if (firstCopyDone && copied > total / 2)
-                    raise(SIGKILL);
-            });
-        });
-        _exit(3);
+// Backups and restores killed at points spread over the whole operation, as a power cut could end them.
+class KilledBackupTest : public BackupTest {
+protected:
+    // The work of one child: the live store opened afresh, the administrator signed in, the operation run.
+    std::function<void()> inChild(std::function<void(Store&, Completion)> operation) {
+        return [this, operation] {
+            StoreOptions options;
+            options.passphraseIterations = 1000;
+            options.backupPagesPerStep = 4;
+            Store live(KeyVault::openEncrypted(databasePath(), test::testKey()), test::testKey(), options);
+            if (!live.signIn(QStringLiteral("admin"), test::adminPassphrase())) _exit(2);
+            test::traceFromHere();
+            const std::exception_ptr failure =
+                awaitCompletion([&](Completion done) { operation(live, std::move(done)); });
+            _exit(failure ? 3 : 0);
+        };
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // Kill points over the operation's whole length, measured by one run to its end first.
+    std::vector<long> pointsOver(const std::function<void()>& work, long spread) {
+        const test::TracedEnd whole = test::runTraced(work, std::nullopt);
+        EXPECT_FALSE(whole.killed);
+        return test::killPoints(whole.calls, 0, spread);
+    }
+    void addRows(const QString& practiceName, int patients) {
+        const Id added = test::addPracticeRow(*store, practiceName);
+        store->transaction([&] {
+            for (int i = 0; i < patients; ++i)
+                store->database.run(QStringLiteral("INSERT INTO patients(practice, file, name, dob, phone) "
+                                                   "VALUES(?1, ?2, 'Patient ' || ?2, '1980-01-01', '082')"),
+                                    {added, i + 1});
+        });
+    }
+    // Every row of the tables a restore replaces, to compare whole data.
+    using Tables = std::map<QString, std::vector<std::vector<Value>>>;
+    static Tables everyRow(Database& db) {
+        Tables rows;
+        for (const char* table : {"practices", "patients", "user_accounts"})
+            for (const Row& row : db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table)))
+                rows[QLatin1String(table)].push_back(row.values());
+        return rows;
+    }
+    // Files under the test's folder that begin as a plain database does, other than the one given.
+    QStringList plainFilesBesides(const QString& allowed) const {
+        QStringList plain;
+        QDirIterator files(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (path != allowed && file.open(QIODevice::ReadOnly) && file.read(16).startsWith("SQLite format 3"))
+                plain << path;
+        }
+        return plain;
+    }
+};
 
-    reopen();
-    EXPECT_EQ(store->database.scalar(QStringLiteral("PRAGMA integrity_check")).text(), QStringLiteral("ok"));
-    const QStringList now = livePractices();
-    EXPECT_TRUE(now == old || now == restored) << now.join(u',').toStdString();
+TEST_F(KilledBackupTest, BackupKilledAnywhereLeavesOnlyVerifiedBackupsAndTheNextStartNoPartial) {
+    addRows(QStringLiteral("Busy practice"), 400);
+    store.reset();
+    const QString backups = QFileInfo(backupPath(QStringLiteral("x"))).path();
+    auto backupTo = [&](const QString& name) {
+        return inChild([target = backupPath(name)](Store& live, Completion done) { live.createBackup(target, done); });
+    };
+    const std::vector<long> points = pointsOver(backupTo(QStringLiteral("practice-whole.sqlite3")), 24);
+    for (long at : points) {
+        SCOPED_TRACE(at);
+        test::runTraced(backupTo(QStringLiteral("practice-%1.sqlite3").arg(at)), at);
+        for (const QFileInfo& entry : QDir(backups).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (!isBackupFileName(entry.filePath())) continue;
+            Database copy = Database::open(entry.filePath(), Database::Mode::ReadOnly);
+            KeyVault::applyKey(copy, test::testKey());
+            EXPECT_NO_THROW(Store::_verifyDatabase(copy)) << entry.fileName().toStdString();
+        }
+    }
+    // What the next start clears: the backups stay, nothing else does.
+    removeStalePartialBackups(backups);
+    for (const QString& name : QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(isBackupFileName(name)) << name.toStdString();
+}
+
+TEST_F(KilledBackupTest, RestoreKilledAnywhereLeavesWholeDataAndNoStagingFolderAfterTheNextStart) {
+    const QString encrypted = backupPath(QStringLiteral("practice-7.sqlite3"));
+    addRows(QStringLiteral("In the backup"), 300);
+    ASSERT_EQ(failureText(backup(encrypted)), QStringLiteral("(succeeded)"));
+    const QString plain = backupPath(QStringLiteral("plain.sqlite3"));
+    writeForeignDatabase(plain, std::nullopt, QStringLiteral("Plain practice"));
+    {
+        Database db = Database::open(plain);
+        db.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "INSERT INTO patients(practice, file, name, dob, phone) "
+                           "SELECT 1, i, 'Patient', '1980-01-01', '082' FROM n"));
+    }
+    addRows(QStringLiteral("Added after the backup"), 200);
+    const Tables old = everyRow(store->database);
+
+    for (const QString& source : {encrypted, plain}) {
+        SCOPED_TRACE(source.toStdString());
+        // The live data as closed files hold it, and the rows a restore run to its end brings.
+        store.reset();
+        const QByteArray live = contents(databasePath());
+        auto writeLive = [&] {
+            store.reset();
+            for (const char* side : {"-wal", "-shm", "-journal"}) QFile::remove(databasePath() + QLatin1String(side));
+            QFile file(databasePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(live) == live.size());
+        };
+        reopen();
+        signInAs(QStringLiteral("admin"), test::adminPassphrase());
+        ASSERT_EQ(failureText(restore(source)), QStringLiteral("(succeeded)"));
+        const Tables restored = everyRow(store->database);
+        writeLive();
+        auto restoreFrom = inChild([source](Store& store, Completion done) { store.restoreBackup(source, done); });
+        const std::vector<long> points = pointsOver(restoreFrom, 20);
+        writeLive();
+        for (long at : points) {
+            SCOPED_TRACE(at);
+            test::runTraced(restoreFrom, at);
+            // A plain backup is read where it is: no other file ever holds its data in plain.
+            EXPECT_EQ(plainFilesBesides(plain), QStringList());
+            bool replaced = false;
+            {
+                Database now = KeyVault::openEncrypted(databasePath(), test::testKey());
+                EXPECT_EQ(now.scalar(QStringLiteral("PRAGMA integrity_check")).text(), QStringLiteral("ok"));
+                Tables rows = everyRow(now);
+                EXPECT_TRUE(rows == old || rows == restored)
+                    << rows.size() << " tables, practices " << rows[QStringLiteral("practices")].size() << ", patients "
+                    << rows[QStringLiteral("patients")].size();
+                replaced = rows != old;
+            }
+            if (replaced) writeLive();
+            removeStaleRestoreFolders();  // as the next start does
+            EXPECT_EQ(leftInTemporary(), QStringList());
+        }
+        reopen();
+    }
 }
 
 }  // namespace

@@ -116,6 +116,23 @@ void moveFileDurably(const std::string& from, const std::string& target) {
     syncFolder(target);
 }
 
+bool ownedByThisUser(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
+bool publishFileDurably(const std::string& from, const std::string& target) {
+    syncFile(from);
+    // link() gives the file its new name only when the name is free; the old name goes only after that.
+    if (::link(from.c_str(), target.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        fail("Could not create", target, errno);
+    }
+    if (::unlink(from.c_str()) != 0) fail("Could not remove", from, errno);
+    syncFolder(target);
+    return true;
+}
+
 void writeFileAtomically(const std::string& path, const Bytes& data) {
     const std::string temporary = writeTemporary(path, data);
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {

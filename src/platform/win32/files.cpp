@@ -112,6 +112,18 @@ void moveFileDurably(const std::string& from, const std::string& target) {
         fail("Could not replace", target);
 }
 
+// The temporary folder is the user's own on this system.
+bool ownedByThisUser(const std::string&) { return true; }
+
+bool publishFileDurably(const std::string& from, const std::string& target) {
+    flush(from);
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is already taken.
+    if (::MoveFileExW(win32::widen(from).c_str(), win32::widen(target).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    fail("Could not create", target);
+}
+
 void writeFileAtomically(const std::string& path, const Bytes& data) {
     const std::string temporary = writeTemporary(path, data);
     if (!::MoveFileExW(win32::widen(temporary).c_str(), win32::widen(path).c_str(),
