@@ -90,6 +90,13 @@ void LocalRemittanceWorkflow::reviewRemittanceLine(Id practice, Id adviceLine, I
                     {transaction});
         if (sums.integer(QStringLiteral("paid")) < 1)
             throw UserError(QStringLiteral("The reviewed ERA must include a positive practice payment."));
+        // An advice held at posting is already matched to bank money; it may not come to less than that.
+        if (sums.integer(QStringLiteral("paid")) <
+            db.scalar(QStringLiteral("SELECT coalesce(sum(amount_cents),0) FROM remittance_reconciliations WHERE "
+                                     "advice_transaction_id=?"),
+                      {transaction})
+                .integer())
+            throw UserError(QStringLiteral("The reviewed ERA cannot pay less than is already reconciled to it."));
         db.run(QStringLiteral("UPDATE remittance_transactions SET amount_cents=?,offset_cents=? WHERE id=?"),
                {sums.integer(QStringLiteral("paid")), sums.integer(QStringLiteral("offsets")), transaction});
         db.run(QStringLiteral("UPDATE remittance_exceptions SET state='Resolved',resolution_evidence=? WHERE "

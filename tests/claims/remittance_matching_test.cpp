@@ -221,7 +221,11 @@ TEST_F(RemittanceMatchingTest, AnAdviceForAClaimReversedSinceStagingIsHeldUntilR
         textOf("SELECT group_concat(details) FROM remittance_exceptions WHERE state='Open' AND line_id=?", {held}),
         "The claim was reversed after this ERA line was staged.");
 
-    // Reviewed onto a claim that can be paid, the fully reconciled advice is posted to that claim's invoice.
+    // Reviewed onto a claim that can be paid, the fully reconciled advice is posted to that claim's invoice; it
+    // may not come to less than the bank money already matched to it.
+    EXPECT_EQ(refusal([&] { workflow().reviewRemittanceLine(practice, held, claimB.lines[0], 599, 0, "Letter"); }),
+              "The reviewed ERA cannot pay less than is already reconciled to it.");
+    EXPECT_EQ(stateOf(transactionId("E1", "ERA")), "Held");
     workflow().reviewRemittanceLine(practice, held, claimB.lines[0], 600, 0, "Scheme letter");
     EXPECT_EQ(stateOf(transactionId("E1", "ERA")), "Matched");
     EXPECT_EQ(textOf("SELECT group_concat(invoice_id||':'||amount_cents) FROM receipt_allocations"),
