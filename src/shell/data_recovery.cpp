@@ -268,7 +268,7 @@ RecoveryKeyDialog::RecoveryKeyDialog(QWidget& parent, Store& store)
     _states = new QStackedWidget;
     layout->addWidget(_states);
 
-    // Asking for the passphrase; Enter does nothing, so the key is shown only by the button.
+    // Asking for the passphrase; Enter in it shows the key, as the main button does.
     QVBoxLayout* ask = statePage(*_states, QStringLiteral("askingState"),
                                  QStringLiteral("The recovery key unlocks this practice's data and backups on a "
                                                 "replacement PC. Re-enter your passphrase to view it. Viewing is "
@@ -284,6 +284,7 @@ RecoveryKeyDialog::RecoveryKeyDialog(QWidget& parent, Store& store)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* showKey = filledButton(QStringLiteral("Show key"), QStringLiteral("showKey"));
     connect(showKey, &QPushButton::clicked, this, &RecoveryKeyDialog::reveal);
+    setDefaultButton(showKey);
     ask->addLayout(dialogButtons({cancel, showKey}));
 
     QVBoxLayout* shown = statePage(*_states, QStringLiteral("showingState"),
@@ -309,6 +310,7 @@ RecoveryKeyDialog::RecoveryKeyDialog(QWidget& parent, Store& store)
     connect(copyButton, &QPushButton::clicked, this, &RecoveryKeyDialog::copy);
     auto* done = filledButton(QStringLiteral("Done"), QStringLiteral("done"));
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    _done = done;
     shown->addLayout(dialogButtons({copyButton, done}));
     setFixedWidth(t.size.wideDialogWidth);
 }
@@ -320,6 +322,8 @@ void RecoveryKeyDialog::reveal() {
             _passphrase->clear();
             _code->setText(QStringLiteral("<p style=\"line-height: 150%\">%1</p>").arg(_revealed.toHtmlEscaped()));
             _states->setCurrentIndex(1);
+            setDefaultButton(_done);
+            _done->setFocus(Qt::OtherFocusReason);
         },
         [&](const QString& text) {
             _error->setText(text);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace qb {
@@ -77,6 +78,7 @@ private:
     TextField* _passphrase;
     QLabel* _error;
     QLabel* _code;
+    QPushButton* _done;
     QString _revealed;
 };
 

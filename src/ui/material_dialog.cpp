@@ -1,12 +1,22 @@
 #include "ui/material_dialog.h"
 
+#include "ui/action_guard.h"
+#include "ui/screen_parts.h"
 #include "ui/theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <algorithm>
 
 namespace qb {
@@ -66,6 +76,55 @@ private:
     MaterialDialog::OutsideClick _outsideClick;
 };
 
+// The part of a tall dialog between its title and its buttons. It asks for the whole height of its content, so
+// that the dialog grows as far as its window lets it, and gives up any of it when the window is shorter.
+class DialogBody : public QScrollArea {
+public:
+    explicit DialogBody(QWidget* content) {
+        setObjectName(QStringLiteral("dialogBody"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(content);
+        // On the dialog's own surface.
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea, #dialogBodyContent { background: transparent; }"));
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QWidget* content = widget();
+        const int inner = width - verticalScrollBar()->sizeHint().width();
+        return content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+    }
+    QSize sizeHint() const override {
+        const QSize content = widget()->sizeHint();
+        return {content.width() + verticalScrollBar()->sizeHint().width(), content.height()};
+    }
+    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
+};
+
+bool holds(QLayoutItem* item, const QWidget* widget) {
+    if (QWidget* own = item->widget()) return own == widget || own->isAncestorOf(widget);
+    if (QLayout* inner = item->layout())
+        for (int i = 0; i < inner->count(); ++i)
+            if (holds(inner->itemAt(i), widget)) return true;
+    return false;
+}
+
+// A control that takes what the user types or chooses, as opposed to a button or a text to read.
+bool isField(QWidget* widget) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) return !line->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(widget)) return !rich->isReadOnly();
+    return qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget);
+}
+
+bool canTakeFocus(const QWidget* widget) {
+    return widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
 }  // namespace
 
 MaterialDialog::MaterialDialog(QWidget& parent, OutsideClick outsideClick) : QDialog(parent.window()) {
@@ -82,6 +141,57 @@ MaterialDialog::MaterialDialog(QWidget& parent, OutsideClick outsideClick) : QDi
 MaterialDialog::~MaterialDialog() { delete _scrim.data(); }
 
 void MaterialDialog::setDefaultButton(QPushButton* button) { _defaultButton = button; }
+
+void MaterialDialog::setSafeButton(QPushButton* button) { _safeButton = button; }
+
+void MaterialDialog::attempt(const std::function<void()>& action,
+                             const std::function<void(const QString&)>& alsoShown) {
+    bool refused = false;
+    runAction(action, [&](const QString& text) {
+        refused = true;
+        showRefusal(text);
+        if (alsoShown) alsoShown(text);
+    });
+    if (!refused) showRefusal(QString());
+}
+
+void MaterialDialog::showRefusal(const QString& text) {
+    if (!_errorLine) {
+        if (text.isEmpty()) return;
+        const Theme& t = theme();
+        _errorLine = styledText(QString(), QStringLiteral("dialogError"), t.type.message, t.error);
+        _errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Above the buttons, outside any scrolling body, so that it is in view whenever they are.
+        if (const Foot at = foot(); at.layout)
+            at.layout->insertWidget(at.index, _errorLine);
+        else
+            _errorLine->setParent(this);
+    }
+    _errorLine->setText(text);
+    _errorLine->setVisible(!text.isEmpty());
+}
+
+QString MaterialDialog::refusal() const { return _errorLine ? _errorLine->text() : QString(); }
+
+MaterialDialog::Foot MaterialDialog::foot() const {
+    auto* top = qobject_cast<QBoxLayout*>(layout());
+    if (!top) return {};
+    if (_defaultButton)
+        // The row of buttons may sit in a part of the dialog that has its own layout.
+        for (QBoxLayout* within = top; within;) {
+            QBoxLayout* deeper = nullptr;
+            for (int i = 0; i < within->count() && !deeper; ++i) {
+                QLayoutItem* item = within->itemAt(i);
+                if (!holds(item, _defaultButton)) continue;
+                QWidget* part = item->widget();
+                if (item->widget() == _defaultButton || item->layout()) return {within, i};
+                deeper = qobject_cast<QBoxLayout*>(part->layout());
+            }
+            within = deeper;
+        }
+    const int last = top->count() - 1;
+    return {top, last >= 0 && top->itemAt(last)->layout() ? last : top->count()};
+}
 
 void MaterialDialog::keyPressEvent(QKeyEvent* event) {
     // QDialog finds its default button only among the buttons of its own window, and this dialog is drawn in
@@ -106,7 +216,7 @@ bool MaterialDialog::event(QEvent* event) {
 }
 
 bool MaterialDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) fit();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -119,7 +229,20 @@ void MaterialDialog::showEvent(QShowEvent* event) {
     _scrim->raise();
     raise();
     fit();
-    if (!isAncestorOf(QApplication::focusWidget())) moveFocus(true, Qt::OtherFocusReason);
+    if (!isAncestorOf(QApplication::focusWidget())) focusFirst();
+}
+
+void MaterialDialog::focusFirst() {
+    for (QWidget* candidate = nextInFocusChain(); candidate != this; candidate = candidate->nextInFocusChain())
+        if (isAncestorOf(candidate) && canTakeFocus(candidate) && isField(candidate)) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    QPushButton* main = _safeButton ? _safeButton.data() : _defaultButton.data();
+    if (canTakeFocus(main))
+        main->setFocus(Qt::OtherFocusReason);
+    else
+        moveFocus(true, Qt::OtherFocusReason);
 }
 
 void MaterialDialog::hideEvent(QHideEvent* event) {
@@ -164,8 +287,50 @@ bool MaterialDialog::moveFocus(bool next, Qt::FocusReason reason) {
 void MaterialDialog::fit() {
     // Wrapped texts need their height at the dialog's width, which a size hint alone does not give.
     const int width = std::clamp(sizeHint().width(), minimumWidth(), maximumWidth());
-    resize(width, hasHeightForWidth() ? heightForWidth(width) : sizeHint().height());
+    const auto natural = [&] { return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height(); };
+    const int available = std::max(0, parentWidget()->height() - 2 * theme().size.dialogMargin);
+    int height = natural();
+    if (height > available && !_bodyScrolls) {
+        scrollBody();
+        height = natural();
+    }
+    resize(width, std::min(height, available));
     place();
+}
+
+void MaterialDialog::scrollBody() {
+    _bodyScrolls = true;
+    const Foot at = foot();
+    // A dialog whose buttons sit in a part of its own scrolls that part itself.
+    auto* box = qobject_cast<QBoxLayout*>(layout());
+    if (!box || at.layout != box) return;
+    const int end = _errorLine && box->indexOf(_errorLine) >= 0 ? box->indexOf(_errorLine) : at.index;
+    QLayoutItem* head = box->count() > 0 ? box->itemAt(0) : nullptr;
+    const int first = head && head->widget() && head->widget()->objectName() == QStringLiteral("dialogTitle") ? 1 : 0;
+    if (end <= first) return;
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("dialogBodyContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(box->spacing());
+    for (int moved = first; moved < end; ++moved) {
+        const int stretch = box->stretch(first);
+        QLayoutItem* item = box->takeAt(first);
+        if (QWidget* widget = item->widget()) {
+            column->addWidget(widget, stretch, item->alignment());
+            delete item;
+        } else if (QLayout* inner = item->layout()) {
+            column->addLayout(inner, stretch);
+        } else {
+            column->addItem(item);
+        }
+    }
+    auto* body = new DialogBody(content);
+    box->insertWidget(first, body, 1);
+    // Moved widgets show with their new parent now rather than on the next turn of the event loop.
+    body->show();
+    if (focused && isAncestorOf(focused) && !focused->hasFocus()) focused->setFocus(Qt::OtherFocusReason);
 }
 
 void MaterialDialog::place() {

@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
+class QBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace qb {
@@ -12,6 +15,10 @@ namespace qb {
 // dialog's own controls while it is open, and focus goes back where it was when it closes. Escape rejects it, as
 // any dialog; a click on the scrim rejects it only where the dialog allows that. Enter presses the button that has
 // the keyboard focus, and otherwise the dialog's default button, wherever the focus has been before.
+//
+// Every dialog opens with the keys in its first field, or on its main button when it has no field. It never grows
+// past its window: a body too tall for it scrolls between the title and the buttons, which stay in view. A refusal
+// shows on the error line above the buttons, and the dialog keeps everything typed.
 class MaterialDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +28,17 @@ public:
 
     // The button that Enter presses while no other button has the focus.
     void setDefaultButton(QPushButton* button);
+    // For a confirmation that destroys: the keys start on the button that keeps things as they are, so that Enter
+    // pressed without looking destroys nothing.
+    void setSafeButton(QPushButton* button);
+
+    // Runs one of the dialog's actions. A failure's sentence shows on the error line and goes to alsoShown, when
+    // given (the screen's status line); a success clears the line.
+    void attempt(const std::function<void()>& action, const std::function<void(const QString&)>& alsoShown = {});
+    // Shows a sentence on the error line; an empty one hides the line.
+    void showRefusal(const QString& text);
+    // What the error line shows; empty while it is hidden.
+    QString refusal() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -33,12 +51,25 @@ protected:
 
 private:
     bool moveFocus(bool next, Qt::FocusReason reason);
+    void focusFirst();
     void fit();
     void place();
+    // Where the buttons sit: the row holding the default button and its place in its layout, else the dialog's
+    // last row.
+    struct Foot {
+        QBoxLayout* layout = nullptr;
+        int index = 0;
+    };
+    Foot foot() const;
+    // Moves what stands between the title and the buttons into an area that scrolls.
+    void scrollBody();
 
     QPointer<QWidget> _scrim;
     QPointer<QWidget> _focusBefore;
     QPointer<QPushButton> _defaultButton;
+    QPointer<QPushButton> _safeButton;
+    QLabel* _errorLine = nullptr;
+    bool _bodyScrolls = false;
 };
 
 }  // namespace qb

@@ -266,6 +266,8 @@ Theme buildTheme() {
         .editFileDialog = 480,
         .fileTwoColumns = 900,
         .cardGap = 16,
+        .dialogMargin = 24,
+        .dropDownRows = 10,
     };
     t.fontFamily = QStringLiteral("Segoe UI");
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.

@@ -86,6 +86,8 @@ struct Sizes {
     int editFileDialog;   // the dialog that corrects a patient's details
     int fileTwoColumns;   // the least width at which the patient file's cards stand in two columns
     int cardGap;          // between the cards of a page
+    int dialogMargin;     // the least room a dialog leaves around it inside its window
+    int dropDownRows;     // the most choices a drop-down shows before it scrolls
 };
 
 // The look of the application shell, generated once from the seed colour. Screens use these roles, never literals.

@@ -220,15 +220,14 @@ TEST_F(DataRecoveryTest, TheRecoveryKeyShowsOnlyAfterThePassphraseAndIsAudited) 
     EXPECT_EQ(screen.focused(), "passphrase");
     const std::int64_t events = rowCount(QStringLiteral("audit_events"));
     screen.type(QStringLiteral("passphrase"), QStringLiteral("not my passphrase"), dialog);
-    QTest::keyClick(screen.find<QWidget>(QStringLiteral("passphrase")), Qt::Key_Return);
-    EXPECT_FALSE(visible(QStringLiteral("showingState")));
     screen.click(QStringLiteral("showKey"), dialog);
     EXPECT_EQ(screen.label(QStringLiteral("dialogError"), dialog), QStringLiteral("Your passphrase is incorrect."));
     EXPECT_FALSE(visible(QStringLiteral("showingState")));
     EXPECT_EQ(rowCount(QStringLiteral("audit_events")), events);
 
+    // Enter in the field shows the key, as the main button does.
     screen.type(QStringLiteral("passphrase"), adminPassphrase(), dialog);
-    screen.click(QStringLiteral("showKey"), dialog);
+    QTest::keyClick(screen.find<QWidget>(QStringLiteral("passphrase")), Qt::Key_Return);
     ASSERT_TRUE(visible(QStringLiteral("showingState")));
     EXPECT_TRUE(screen.label(QStringLiteral("recoveryCode"), dialog).contains(KeyVault::recoveryCode(testKey())));
     EXPECT_EQ(lastEvent().text(QStringLiteral("action")), QStringLiteral("revealed"));

@@ -53,6 +53,42 @@ QString ScreenDriver::text(const QString& name, QWidget* within) {
     return field ? field->text() : QString();
 }
 
+namespace {
+
+QWidget* keyTarget() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused : QApplication::activeWindow();
+}
+
+}  // namespace
+
+void ScreenDriver::typeHere(const QString& text) {
+    settle();
+    QTest::keyClicks(keyTarget(), text);
+}
+
+void ScreenDriver::pressHere(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    settle();
+    QTest::keyClick(keyTarget(), key, modifiers);
+}
+
+QString ScreenDriver::refusal(QWidget* dialog) {
+    settle();
+    auto* line = dialog ? dialog->findChild<QLabel*>(QStringLiteral("dialogError")) : nullptr;
+    if (!line || !line->isVisible()) return QString();
+    return wholeInView(*line) ? line->text() : QStringLiteral("(cut off)");
+}
+
+bool ScreenDriver::wholeInView(const QWidget& widget) {
+    if (!widget.isVisible()) return false;
+    QRect area = widget.rect();
+    for (const QWidget* inner = &widget; !inner->isWindow(); inner = inner->parentWidget()) {
+        area.translate(inner->pos());
+        if (!inner->parentWidget()->rect().contains(area)) return false;
+    }
+    return true;
+}
+
 std::string ScreenDriver::focused() {
     _root();
     settle();

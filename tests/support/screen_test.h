@@ -40,6 +40,15 @@ public:
     QString label(const QString& name, QWidget* within = nullptr);
     // The text of a line edit.
     QString text(const QString& name, QWidget* within = nullptr);
+    // Whether all of the widget is in view: shown, and inside each widget around it up to its window, so that no
+    // scrolling part, dialog or window edge cuts any of it off.
+    static bool wholeInView(const QWidget& widget);
+    // What the dialog's error line reads: empty while it is hidden, "(cut off)" while part of it is out of view.
+    QString refusal(QWidget* dialog);
+    // Types, or presses one key, as a user does without clicking first: the keys go wherever the focus is, and to
+    // the active window when nothing has it.
+    void typeHere(const QString& text);
+    void pressHere(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The object name of the widget that keys typed now would reach.
     std::string focused();
 

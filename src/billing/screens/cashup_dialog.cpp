@@ -250,36 +250,32 @@ QWidget* CashupDialog::form(const CashupFigures& figures) {
 }
 
 void CashupDialog::exportCsv() {
-    runAction(
-        [&] {
-            openWithDefaultApplication(DayEndStore(_store).exportDayEndCsv(_practice, localToday()));
-            _status.reportIfShown(QStringLiteral("PHI-free day-end CSV exported locally."));
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    attemptReported(*this, _status, [&] {
+        openWithDefaultApplication(DayEndStore(_store).exportDayEndCsv(_practice, localToday()));
+        _status.reportIfShown(QStringLiteral("PHI-free day-end CSV exported locally."));
+    });
 }
 
 void CashupDialog::closeDay() {
-    runAction(
-        [&] {
-            const auto openingFloat = typedCents(*_float);
-            const auto withdrawals = typedCents(*_withdrawals);
-            if (!openingFloat || !withdrawals || *openingFloat < 0 || *withdrawals < 0)
-                throw UserError(QStringLiteral("Enter valid non-negative cash float and withdrawal values."));
-            CashupAmounts counted;
-            for (const auto& [method, field] : _counted) {
-                const auto cents = typedCents(*field);
-                if (!cents) throw UserError(QStringLiteral("Enter each counted amount as a number of rand."));
-                counted[method] = *cents;
-            }
-            DayEndStore(_store).closeCashup(_practice, localToday(),
-                                            {.counted = counted,
-                                             .explanation = _explanation->toPlainText(),
-                                             .cashWithdrawalsCents = *withdrawals,
-                                             .openingFloatCents = *openingFloat});
-            _status.reportIfShown(QStringLiteral("Day-end totals saved."));
-            accept();
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    attemptReported(*this, _status, [&] {
+        const auto openingFloat = typedCents(*_float);
+        const auto withdrawals = typedCents(*_withdrawals);
+        if (!openingFloat || !withdrawals || *openingFloat < 0 || *withdrawals < 0)
+            throw UserError(QStringLiteral("Enter valid non-negative cash float and withdrawal values."));
+        CashupAmounts counted;
+        for (const auto& [method, field] : _counted) {
+            const auto cents = typedCents(*field);
+            if (!cents) throw UserError(QStringLiteral("Enter each counted amount as a number of rand."));
+            counted[method] = *cents;
+        }
+        DayEndStore(_store).closeCashup(_practice, localToday(),
+                                        {.counted = counted,
+                                         .explanation = _explanation->toPlainText(),
+                                         .cashWithdrawalsCents = *withdrawals,
+                                         .openingFloatCents = *openingFloat});
+        _status.reportIfShown(QStringLiteral("Day-end totals saved."));
+        accept();
+    });
 }
 
 }  // namespace qb

@@ -126,20 +126,18 @@ void DebtorDisputeDialog::record() {
         return;
     }
     const QString promiseDay = _promiseDay->text().trimmed();
-    runAction(
-        [&] {
-            DebtorRecordsStore(_store).recordDebtorDispute(
-                _practice, {.invoice = _invoice,
-                            .amountCents = *amount,
-                            .reason = _reason->text(),
-                            .owner = _owner->text(),
-                            .nextAction = _nextAction->text(),
-                            .nextActionOn = _nextActionOn->text(),
-                            .promiseDay = promiseDay.isEmpty() ? std::nullopt : std::optional<QString>(promiseDay),
-                            .promiseAmountCents = promisedCents});
-            accept();
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    attemptReported(*this, _status, [&] {
+        DebtorRecordsStore(_store).recordDebtorDispute(
+            _practice, {.invoice = _invoice,
+                        .amountCents = *amount,
+                        .reason = _reason->text(),
+                        .owner = _owner->text(),
+                        .nextAction = _nextAction->text(),
+                        .nextActionOn = _nextActionOn->text(),
+                        .promiseDay = promiseDay.isEmpty() ? std::nullopt : std::optional<QString>(promiseDay),
+                        .promiseAmountCents = promisedCents});
+        accept();
+    });
 }
 
 void DebtorDisputeDialog::resolve(Id dispute) {

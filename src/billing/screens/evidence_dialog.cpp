@@ -21,14 +21,14 @@ QPlainTextEdit* twoLineBox(const QString& name) {
     return box;
 }
 
-void EvidenceDialog::ask(QWidget& parent, const EvidenceQuestion& question, FinanceStatusSink& status,
+void EvidenceDialog::ask(MaterialDialog& asker, const EvidenceQuestion& question, FinanceStatusSink& status,
                          std::function<void(const QString& evidence)> decide) {
-    static_cast<QDialog*>(new EvidenceDialog(parent, question, status, std::move(decide)))->open();
+    static_cast<QDialog*>(new EvidenceDialog(asker, question, status, std::move(decide)))->open();
 }
 
-EvidenceDialog::EvidenceDialog(QWidget& parent, const EvidenceQuestion& question, FinanceStatusSink& status,
+EvidenceDialog::EvidenceDialog(MaterialDialog& asker, const EvidenceQuestion& question, FinanceStatusSink& status,
                                std::function<void(const QString& evidence)> decide)
-    : MaterialDialog(parent, OutsideClick::Dismisses), _status(status), _decide(std::move(decide)) {
+    : MaterialDialog(asker, OutsideClick::Dismisses), _asker(asker), _status(status), _decide(std::move(decide)) {
     QVBoxLayout* layout = financeDialogLayout(*this, question.name, question.title);
     _evidence = twoLineBox(QStringLiteral("evidence"));
     layout->addWidget(captioned(question.fieldLabel, _evidence));
@@ -38,10 +38,11 @@ EvidenceDialog::EvidenceDialog(QWidget& parent, const EvidenceQuestion& question
         // Read before it closes; the decision goes on once it has.
         const QString typed = _evidence->toPlainText();
         const auto decide = _decide;
+        MaterialDialog& asker = _asker;
         FinanceStatusSink& status = _status;
         accept();
         // The dialog that asked outlives this question, which closes with it.
-        runAction([&] { decide(typed); }, [&](const QString& text) { status.reportIfShown(text); });
+        attemptReported(asker, status, [&] { decide(typed); });
     });
     setFixedWidth(theme().size.dialogWidth);
 }

@@ -25,15 +25,17 @@ class EvidenceDialog : public MaterialDialog {
     Q_OBJECT
 public:
     // Opens the question over the dialog that asks; once it has closed on the confirming action, decide runs with
-    // the evidence as typed and a failure goes to the status line. Going back or dismissing it runs nothing.
-    static void ask(QWidget& parent, const EvidenceQuestion& question, FinanceStatusSink& status,
+    // the evidence as typed and a failure shows in the asking dialog and on the status line. Going back or
+    // dismissing it runs nothing.
+    static void ask(MaterialDialog& asker, const EvidenceQuestion& question, FinanceStatusSink& status,
                     std::function<void(const QString& evidence)> decide);
 
 private:
-    EvidenceDialog(QWidget& parent, const EvidenceQuestion& question, FinanceStatusSink& status,
+    EvidenceDialog(MaterialDialog& asker, const EvidenceQuestion& question, FinanceStatusSink& status,
                    std::function<void(const QString& evidence)> decide);
 
     QPlainTextEdit* _evidence;
+    MaterialDialog& _asker;
     FinanceStatusSink& _status;
     std::function<void(const QString& evidence)> _decide;
 };

@@ -1,5 +1,6 @@
 #include "billing/screens/finance_dialog_parts.h"
 
+#include "billing/screens/finance_status_sink.h"
 #include "ui/material_dialog.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
@@ -12,6 +13,16 @@
 #include <QVBoxLayout>
 
 namespace qb {
+
+void attemptReported(MaterialDialog& dialog, FinanceStatusSink& status, const std::function<void()>& action) {
+    const QString earlier = dialog.refusal();
+    bool refused = false;
+    dialog.attempt(action, [&](const QString& text) {
+        refused = true;
+        status.reportIfShown(text);
+    });
+    if (!refused) status.withdrawIfShown(earlier);
+}
 
 QVBoxLayout* financeDialogLayout(MaterialDialog& dialog, const QString& name, const QString& title) {
     dialog.setObjectName(name);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStyle>
+#include <functional>
 
 class QFrame;
 class QHBoxLayout;
@@ -13,7 +14,12 @@ class QWidget;
 
 namespace qb {
 
+class FinanceStatusSink;
 class MaterialDialog;
+
+// Runs one action of a finance tool's dialog: a refusal shows on the dialog's error line and on the finance status
+// line, and the dialog keeps what was typed; a later success takes that refusal off both.
+void attemptReported(MaterialDialog& dialog, FinanceStatusSink& status, const std::function<void()>& action);
 
 // Sets a finance tool's dialog up (name, title, released when closed) with its headline, and gives back its layout.
 QVBoxLayout* financeDialogLayout(MaterialDialog& dialog, const QString& name, const QString& title);

@@ -39,6 +39,7 @@ public:
     void report(const QString& message) override;
     // A screen the workspace has put away takes no more reports.
     bool stillShown() const override { return isVisible(); }
+    QString shown() const override { return _status; }
 
     // Reads the patients for the search text, the chosen file's ledger and the tools shown, and draws them.
     void redraw();

@@ -13,10 +13,16 @@ public:
     virtual void report(const QString& message) = 0;
     // False once the finance screen is gone; a tool then reports nothing.
     virtual bool stillShown() const = 0;
+    // The message the status line shows now.
+    virtual QString shown() const = 0;
 
     // Reports unless the finance screen is gone.
     void reportIfShown(const QString& message) {
         if (stillShown()) report(message);
+    }
+    // Takes a tool's refusal off the status line once the tool has succeeded, unless a newer message replaced it.
+    void withdrawIfShown(const QString& refusal) {
+        if (!refusal.isEmpty() && stillShown() && shown() == refusal) report(QString());
     }
 };
 

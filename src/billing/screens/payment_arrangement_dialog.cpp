@@ -3,8 +3,8 @@
 #include "billing/debtor_records_store.h"
 #include "billing/screens/evidence_dialog.h"
 #include "billing/screens/finance_dialog_parts.h"
+#include "store/errors.h"
 #include "store/money_text.h"
-#include "ui/action_guard.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -21,14 +21,6 @@ namespace qb {
 
 namespace {
 
-TextField* field(const QString& label, const QString& name, const QString& text, Qt::InputMethodHints hints) {
-    auto* field = new TextField(label);
-    field->setObjectName(name);
-    field->setText(text);
-    field->setInputMethodHints(hints);
-    return field;
-}
-
 // A whole number as typed, blanks around it ignored; none for "2.5" or text.
 std::optional<std::int64_t> wholeNumber(const TextField& field) {
     bool ok = false;
@@ -38,108 +30,81 @@ std::optional<std::int64_t> wholeNumber(const TextField& field) {
 
 }  // namespace
 
-PaymentArrangementDialog* PaymentArrangementDialog::open(QWidget& parent, Store& store, Id practice,
-                                                         const AgeingRow& row, FinanceStatusSink& status) {
-    auto* dialog = new PaymentArrangementDialog(parent, store, practice, row, status);
-    static_cast<QDialog*>(dialog)->open();
-    return dialog;
-}
-
 PaymentArrangementDialog::PaymentArrangementDialog(QWidget& parent, Store& store, Id practice, const AgeingRow& row,
                                                    FinanceStatusSink& status)
-    : MaterialDialog(parent, OutsideClick::Ignored),
-      _store(store),
-      _practice(practice),
-      _invoice(row.invoiceId),
-      _status(status) {
-    const Theme& t = theme();
-    QVBoxLayout* layout = financeDialogLayout(*this, QStringLiteral("PaymentArrangementDialog"),
-                                              QStringLiteral("Payment arrangement \u00b7 invoice %1").arg(row.number));
-    layout->addWidget(supportingText(
-        QStringLiteral("Record the agreed schedule as follow-up evidence. It does not alter the invoice balance; "
-                       "receipts still need to be allocated normally."),
-        QStringLiteral("dialogText")));
-    _amount = field(QStringLiteral("Agreed amount (R)"), QStringLiteral("amount"), {}, Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(_amount);
+    : DebtorRecordDialog(
+          parent, store, practice, row.invoiceId, status,
+          {.name = QStringLiteral("PaymentArrangementDialog"),
+           .title = QStringLiteral("Payment arrangement \u00b7 invoice %1").arg(row.number),
+           .explanation = QStringLiteral("Record the agreed schedule as follow-up evidence. It does not alter the "
+                                         "invoice balance; receipts still need to be allocated normally.")}) {
+    _amount = field(QStringLiteral("Agreed amount (R)"), QStringLiteral("amount"), Qt::ImhFormattedNumbersOnly);
+    form().addWidget(_amount);
+    _installments = field(QStringLiteral("Installments"), QStringLiteral("installments"), Qt::ImhDigitsOnly);
+    _installments->setText(QStringLiteral("3"));
+    _cadence = field(QStringLiteral("Days between payments"), QStringLiteral("cadence"), Qt::ImhDigitsOnly);
+    _cadence->setText(QStringLiteral("30"));
     auto* schedule = new QHBoxLayout;
     schedule->setSpacing(12);
-    _installments =
-        field(QStringLiteral("Installments"), QStringLiteral("installments"), QStringLiteral("3"), Qt::ImhDigitsOnly);
-    _cadence = field(QStringLiteral("Days between payments"), QStringLiteral("cadence"), QStringLiteral("30"),
-                     Qt::ImhDigitsOnly);
     schedule->addWidget(_installments, 1);
     schedule->addWidget(_cadence, 1);
-    layout->addLayout(schedule);
-    _firstDue = field(QStringLiteral("First due date \u00b7 YYYY-MM-DD"), QStringLiteral("firstDue"), localToday(),
-                      Qt::ImhDate);
-    layout->addWidget(_firstDue);
+    form().addLayout(schedule);
+    _firstDue = field(QStringLiteral("First due date \u00b7 YYYY-MM-DD"), QStringLiteral("firstDue"), Qt::ImhDate);
+    _firstDue->setText(localToday());
+    form().addWidget(_firstDue);
     _evidence = twoLineBox(QStringLiteral("evidence"));
-    layout->addWidget(captioned(QStringLiteral("Agreement evidence / contact reference"), _evidence));
-    layout->addWidget(divider());
-
-    _arrangements = addRecordList(*layout, QStringLiteral("arrangements"), parent.window()->height() / 4);
-    connect(addDialogButtons(*this, *layout, QStringLiteral("Close"), QStringLiteral("close"),
+    form().addWidget(captioned(QStringLiteral("Agreement evidence / contact reference"), _evidence));
+    addRecords(QStringLiteral("arrangements"), 4);
+    connect(addDialogButtons(*this, form(), QStringLiteral("Close"), QStringLiteral("close"),
                              QStringLiteral("Save arrangement"), QStringLiteral("saveArrangement")),
             &QPushButton::clicked, this, &PaymentArrangementDialog::save);
-    setFixedWidth(t.size.wideDialogWidth);
-    redraw();
 }
 
-void PaymentArrangementDialog::redraw() {
-    clearLater(*_arrangements);
-    runAction(
-        [&] {
-            for (const Row& arrangement : DebtorRecordsStore(_store).debtorPaymentArrangements(_practice, _invoice)) {
-                const bool cancelled = !arrangement.text(QStringLiteral("decision_status")).isEmpty();
-                QHBoxLayout* row =
-                    addRecordRow(*_arrangements, QStringLiteral("arrangement"),
-                                 listEntry(QStringLiteral("arrangementEntry"),
-                                           QStringLiteral("%1 \u00b7 %2 payments every %3 days")
-                                               .arg(plainRands(arrangement.integer(QStringLiteral("total_cents"))),
-                                                    arrangement.text(QStringLiteral("installment_count")),
-                                                    arrangement.text(QStringLiteral("cadence_days"))),
-                                           QStringLiteral("First due %1 \u00b7 %2 \u00b7 %3")
-                                               .arg(arrangement.text(QStringLiteral("first_due_day")),
-                                                    cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Active"),
-                                                    arrangement.text(QStringLiteral("agreement_evidence")))));
-                if (cancelled) {
-                    auto* mark = new QLabel;
-                    mark->setObjectName(QStringLiteral("cancelledMark"));
-                    mark->setPixmap(style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(theme().size.noteIcon));
-                    mark->setToolTip(QStringLiteral("Cancelled"));
-                    row->addWidget(mark);
-                } else {
-                    const Id id = arrangement.integer(QStringLiteral("id"));
-                    QToolButton* cancel =
-                        iconButton(QStringLiteral("cancelArrangement"), QStyle::SP_DialogDiscardButton,
-                                   QStringLiteral("Cancel arrangement"));
-                    connect(cancel, &QToolButton::clicked, this, [this, id] { cancelArrangement(id); });
-                    row->addWidget(cancel);
-                }
-            }
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+void PaymentArrangementDialog::listRecords(QVBoxLayout& records) {
+    for (const Row& arrangement : DebtorRecordsStore(_store).debtorPaymentArrangements(_practice, _invoice)) {
+        const bool cancelled = !arrangement.text(QStringLiteral("decision_status")).isEmpty();
+        QHBoxLayout* row =
+            addRecordRow(records, QStringLiteral("arrangement"),
+                         listEntry(QStringLiteral("arrangementEntry"),
+                                   QStringLiteral("%1 \u00b7 %2 payments every %3 days")
+                                       .arg(plainRands(arrangement.integer(QStringLiteral("total_cents"))),
+                                            arrangement.text(QStringLiteral("installment_count")),
+                                            arrangement.text(QStringLiteral("cadence_days"))),
+                                   QStringLiteral("First due %1 \u00b7 %2 \u00b7 %3")
+                                       .arg(arrangement.text(QStringLiteral("first_due_day")),
+                                            cancelled ? QStringLiteral("Cancelled") : QStringLiteral("Active"),
+                                            arrangement.text(QStringLiteral("agreement_evidence")))));
+        if (cancelled) {
+            auto* mark = new QLabel;
+            mark->setObjectName(QStringLiteral("cancelledMark"));
+            mark->setPixmap(style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(theme().size.noteIcon));
+            mark->setToolTip(QStringLiteral("Cancelled"));
+            row->addWidget(mark);
+        } else {
+            const Id id = arrangement.integer(QStringLiteral("id"));
+            QToolButton* cancel = iconButton(QStringLiteral("cancelArrangement"), QStyle::SP_DialogDiscardButton,
+                                             QStringLiteral("Cancel arrangement"));
+            connect(cancel, &QToolButton::clicked, this, [this, id] { cancelArrangement(id); });
+            row->addWidget(cancel);
+        }
+    }
 }
 
 void PaymentArrangementDialog::save() {
-    const auto amount = readDecimalAmount(_amount->text().trimmed());
-    const auto installments = wholeNumber(*_installments);
-    const auto cadence = wholeNumber(*_cadence);
-    if (!amount || !installments || !cadence) {
-        _status.reportIfShown(QStringLiteral("Enter an amount and whole-number schedule values."));
-        return;
-    }
-    runAction(
-        [&] {
-            DebtorRecordsStore(_store).recordDebtorPaymentArrangement(_practice, _invoice,
-                                                                      {.totalCents = amount->hundredths,
-                                                                       .installmentCount = *installments,
-                                                                       .firstDueDay = _firstDue->text(),
-                                                                       .cadenceDays = *cadence,
-                                                                       .agreementEvidence = _evidence->toPlainText()});
-            accept();
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    run([&] {
+        const auto amount = readDecimalAmount(_amount->text().trimmed());
+        const auto installments = wholeNumber(*_installments);
+        const auto cadence = wholeNumber(*_cadence);
+        if (!amount || !installments || !cadence)
+            throw UserError(QStringLiteral("Enter an amount and whole-number schedule values."));
+        DebtorRecordsStore(_store).recordDebtorPaymentArrangement(_practice, _invoice,
+                                                                  {.totalCents = amount->hundredths,
+                                                                   .installmentCount = *installments,
+                                                                   .firstDueDay = _firstDue->text(),
+                                                                   .cadenceDays = *cadence,
+                                                                   .agreementEvidence = _evidence->toPlainText()});
+        accept();
+    });
 }
 
 void PaymentArrangementDialog::cancelArrangement(Id arrangement) {

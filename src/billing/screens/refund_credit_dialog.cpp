@@ -1,8 +1,8 @@
 #include "billing/screens/refund_credit_dialog.h"
 
 #include "billing/billing_store.h"
-#include "store/money_text.h"
 #include "billing/screens/finance_dialog_parts.h"
+#include "store/money_text.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -57,18 +57,16 @@ RefundCreditDialog::RefundCreditDialog(QWidget& parent, Store& store, const Rows
 }
 
 void RefundCreditDialog::record() {
-    runAction(
-        [&] {
-            const auto amount = readDecimalAmount(_amount->text());
-            if (!amount) throw UserError(QStringLiteral("Enter the refund amount in ZAR."));
-            // A new key on every press.
-            BillingStore(_store).refundUnallocatedReceipt(_receipt->currentData().toLongLong(), amount->hundredths,
-                                                          _reason->text(),
-                                                          QStringLiteral("refund-%1").arg(microsSinceEpoch()));
-            _status.reportIfShown(QStringLiteral("Refund recorded locally."));
-            accept();
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    attemptReported(*this, _status, [&] {
+        const auto amount = readDecimalAmount(_amount->text());
+        if (!amount) throw UserError(QStringLiteral("Enter the refund amount in ZAR."));
+        // A new key on every press.
+        BillingStore(_store).refundUnallocatedReceipt(_receipt->currentData().toLongLong(), amount->hundredths,
+                                                      _reason->text(),
+                                                      QStringLiteral("refund-%1").arg(microsSinceEpoch()));
+        _status.reportIfShown(QStringLiteral("Refund recorded locally."));
+        accept();
+    });
 }
 
 }  // namespace qb

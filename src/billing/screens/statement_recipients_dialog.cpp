@@ -116,68 +116,61 @@ StatementRecipientsDialog::StatementRecipientsDialog(QWidget& parent, Store& sto
 
 void StatementRecipientsDialog::redrawAuthorities() {
     clearLater(*_authorities);
-    runAction(
-        [&] {
-            for (const Row& authority : StatementStore(_store).statementRecipientAuthorities(_practice, _file)) {
-                auto* entry = new QWidget;
-                entry->setObjectName(QStringLiteral("authority"));
-                auto* row = new QHBoxLayout(entry);
-                row->setContentsMargins(0, 0, 0, 0);
-                QWidget* text = listEntry(QStringLiteral("authorityEntry"),
-                                          QStringLiteral("%1 · #%2")
-                                              .arg(authority.text(QStringLiteral("recipient_name")),
-                                                   authority.text(QStringLiteral("recipient_file"))),
-                                          authorityDetail(authority));
-                text->findChild<QLabel*>(QStringLiteral("entryDetail"))->setWordWrap(true);
-                row->addWidget(text, 1);
-                if (authority.text(QStringLiteral("decision_status")).isEmpty()) {
-                    QToolButton* revokeButton =
-                        iconButton(QStringLiteral("revokeAuthority"), QStyle::SP_DialogCancelButton,
-                                   QStringLiteral("Revoke authority"));
-                    const Id id = authority.integer(QStringLiteral("id"));
-                    connect(revokeButton, &QToolButton::clicked, this, [this, id] { revoke(id); });
-                    row->addWidget(revokeButton);
-                } else {
-                    auto* blocked = new QLabel;
-                    blocked->setObjectName(QStringLiteral("revoked"));
-                    blocked->setPixmap(lineIcon(Glyph::lock, theme().muted).pixmap(theme().size.noteIcon));
-                    row->addWidget(blocked);
-                }
-                _authorities->addWidget(entry);
+    attemptReported(*this, _status, [&] {
+        for (const Row& authority : StatementStore(_store).statementRecipientAuthorities(_practice, _file)) {
+            auto* entry = new QWidget;
+            entry->setObjectName(QStringLiteral("authority"));
+            auto* row = new QHBoxLayout(entry);
+            row->setContentsMargins(0, 0, 0, 0);
+            QWidget* text = listEntry(QStringLiteral("authorityEntry"),
+                                      QStringLiteral("%1 · #%2")
+                                          .arg(authority.text(QStringLiteral("recipient_name")),
+                                               authority.text(QStringLiteral("recipient_file"))),
+                                      authorityDetail(authority));
+            text->findChild<QLabel*>(QStringLiteral("entryDetail"))->setWordWrap(true);
+            row->addWidget(text, 1);
+            if (authority.text(QStringLiteral("decision_status")).isEmpty()) {
+                QToolButton* revokeButton = iconButton(QStringLiteral("revokeAuthority"), QStyle::SP_DialogCancelButton,
+                                                       QStringLiteral("Revoke authority"));
+                const Id id = authority.integer(QStringLiteral("id"));
+                connect(revokeButton, &QToolButton::clicked, this, [this, id] { revoke(id); });
+                row->addWidget(revokeButton);
+            } else {
+                auto* blocked = new QLabel;
+                blocked->setObjectName(QStringLiteral("revoked"));
+                blocked->setPixmap(lineIcon(Glyph::lock, theme().muted).pixmap(theme().size.noteIcon));
+                row->addWidget(blocked);
             }
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+            _authorities->addWidget(entry);
+        }
+    });
     _authorities->addStretch();
 }
 
 void StatementRecipientsDialog::record() {
-    runAction(
-        [&] {
-            const QString validTo = _validTo->text().trimmed();
-            StatementStore(_store).grantStatementRecipient(
-                _practice, _file,
-                {.recipientFile = _recipient->currentData().toLongLong(),
-                 .authorityReference = _reference->text(),
-                 .evidence = _evidence->toPlainText(),
-                 .validFrom = _validFrom->text(),
-                 .validTo = validTo.isEmpty() ? std::nullopt : std::optional<QString>(validTo)});
-            _reference->clear();
-            _evidence->clear();
-            redrawAuthorities();
-            _status.reportIfShown(QStringLiteral("Statement recipient authority recorded with evidence."));
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    attemptReported(*this, _status, [&] {
+        const QString validTo = _validTo->text().trimmed();
+        StatementStore(_store).grantStatementRecipient(
+            _practice, _file,
+            {.recipientFile = _recipient->currentData().toLongLong(),
+             .authorityReference = _reference->text(),
+             .evidence = _evidence->toPlainText(),
+             .validFrom = _validFrom->text(),
+             .validTo = validTo.isEmpty() ? std::nullopt : std::optional<QString>(validTo)});
+        _reference->clear();
+        _evidence->clear();
+        redrawAuthorities();
+        _status.reportIfShown(QStringLiteral("Statement recipient authority recorded with evidence."));
+    });
 }
 
 void StatementRecipientsDialog::revoke(Id authority) {
     auto* ask = new RevokeStatementAuthorityDialog(*this);
     connect(ask, &QDialog::accepted, this, [this, ask, authority] {
-        runAction(
-            [&] {
-                StatementStore(_store).revokeStatementRecipient(_practice, authority, ask->evidence());
-                redrawAuthorities();
-            },
-            [&](const QString& text) { _status.reportIfShown(text); });
+        attemptReported(*this, _status, [&] {
+            StatementStore(_store).revokeStatementRecipient(_practice, authority, ask->evidence());
+            redrawAuthorities();
+        });
     });
     ask->open();
 }

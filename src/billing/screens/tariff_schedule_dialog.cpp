@@ -1,8 +1,8 @@
 #include "billing/screens/tariff_schedule_dialog.h"
 
 #include "billing/billing_store.h"
-#include "store/money_text.h"
 #include "billing/screens/finance_dialog_parts.h"
+#include "store/money_text.h"
 #include "ui/action_guard.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -37,24 +37,22 @@ TariffScheduleDialog::TariffScheduleDialog(QWidget& parent, Store& store, Id pra
 }
 
 void TariffScheduleDialog::save() {
-    runAction(
-        [&] {
-            // Any number of decimals, rounded half away from zero to whole cents.
-            const auto amount = readDecimalAmount(_amount->text());
-            if (!amount) throw UserError(QStringLiteral("Enter the amount in ZAR."));
-            const QString validTo = _validTo->text().trimmed();
-            BillingStore(_store).saveTariff(
-                _practice, {.system = _system->text(),
-                            .code = _code->text(),
-                            .description = _description->text(),
-                            .amountCents = amount->hundredths,
-                            .validFrom = _validFrom->text(),
-                            .validTo = validTo.isEmpty() ? std::nullopt : std::optional<QString>(validTo)});
-            _status.reportIfShown(
-                QStringLiteral("Effective dated tariff saved. Existing invoices keep their captured prices."));
-            accept();
-        },
-        [&](const QString& text) { _status.reportIfShown(text); });
+    attemptReported(*this, _status, [&] {
+        // Any number of decimals, rounded half away from zero to whole cents.
+        const auto amount = readDecimalAmount(_amount->text());
+        if (!amount) throw UserError(QStringLiteral("Enter the amount in ZAR."));
+        const QString validTo = _validTo->text().trimmed();
+        BillingStore(_store).saveTariff(
+            _practice, {.system = _system->text(),
+                        .code = _code->text(),
+                        .description = _description->text(),
+                        .amountCents = amount->hundredths,
+                        .validFrom = _validFrom->text(),
+                        .validTo = validTo.isEmpty() ? std::nullopt : std::optional<QString>(validTo)});
+        _status.reportIfShown(
+            QStringLiteral("Effective dated tariff saved. Existing invoices keep their captured prices."));
+        accept();
+    });
 }
 
 }  // namespace qb

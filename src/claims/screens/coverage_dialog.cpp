@@ -1,6 +1,5 @@
 #include "claims/screens/coverage_dialog.h"
 
-#include "ui/action_guard.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 
@@ -55,7 +54,7 @@ void CoverageDialog::build(const QList<CoverageField>& fields, const QString& co
         auto* confirm = filledButton(confirmText, QStringLiteral("confirm"));
         setDefaultButton(confirm);
         connect(confirm, &QPushButton::clicked, this, [this, save] {
-            runAction(
+            attempt(
                 [&] {
                     _status(save());
                     accept();

@@ -212,7 +212,7 @@ void Booking::redrawResources() {
 
 void Booking::save() {
     if (!_form.save()) {
-        showError(_form.errorText());
+        showRefusal(_form.errorText());
         return;
     }
     const QString notice = _form.seriesNotice();

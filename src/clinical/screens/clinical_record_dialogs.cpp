@@ -84,7 +84,7 @@ void confirmMatch(QWidget& parent, const QString& title, std::function<void()> c
     auto* dialog =
         new ConfirmDialog(parent, QStringLiteral("matchDialog"), QStringLiteral("Review unmatched result"),
                           {QStringLiteral("Link \"%1\" to the selected patient after checking identity?").arg(title)},
-                          QStringLiteral("Keep unmatched"), QStringLiteral("Confirm match"));
+                          QStringLiteral("Keep unmatched"), QStringLiteral("Confirm match"), Consequence::Destructive);
     QObject::connect(dialog, &QDialog::accepted, dialog, std::move(confirmed));
     dialog->open();
 }

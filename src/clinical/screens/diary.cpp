@@ -204,7 +204,7 @@ void Diary::checkIn(const Row& row) {
              QStringLiteral("Phone: ") + summary.text(QStringLiteral("phone")), QStringLiteral("Payer: ") + payer,
              QStringLiteral("Outstanding clinical tasks: %1").arg(tasks),
              QStringLiteral("Practitioner: ") + summary.text(QStringLiteral("practitioner"))},
-            QStringLiteral("Cancel"), QStringLiteral("Confirm arrival"));
+            QStringLiteral("Cancel"), QStringLiteral("Confirm arrival"), Consequence::Reversible);
         connect(dialog, &QDialog::accepted, this, [this, appointment] {
             runAction(this, [&] {
                 DiaryStore(_store).updateBooking(_practice, appointment, false);
@@ -216,9 +216,9 @@ void Diary::checkIn(const Row& row) {
 }
 
 void Diary::cancel(const Row& row) {
-    auto* dialog =
-        new ConfirmDialog(*this, QStringLiteral("cancelDialog"), QStringLiteral("Cancel appointment?"), {slotLine(row)},
-                          QStringLiteral("Keep booking"), QStringLiteral("Cancel appointment"));
+    auto* dialog = new ConfirmDialog(*this, QStringLiteral("cancelDialog"), QStringLiteral("Cancel appointment?"),
+                                     {slotLine(row)}, QStringLiteral("Keep booking"),
+                                     QStringLiteral("Cancel appointment"), Consequence::Destructive);
     connect(dialog, &QDialog::accepted, this, [this, appointment = row.integer(QStringLiteral("id"))] {
         runAction(this, [&] {
             DiaryStore(_store).updateBooking(_practice, appointment, true);
@@ -229,9 +229,10 @@ void Diary::cancel(const Row& row) {
 }
 
 void Diary::markMissed(const Row& row) {
-    auto* dialog = new ConfirmDialog(*this, QStringLiteral("missedDialog"), QStringLiteral("Mark as missed?"),
-                                     {slotLine(row), QStringLiteral("A missed visit creates no consultation charge.")},
-                                     QStringLiteral("Keep booking"), QStringLiteral("Mark missed"));
+    auto* dialog =
+        new ConfirmDialog(*this, QStringLiteral("missedDialog"), QStringLiteral("Mark as missed?"),
+                          {slotLine(row), QStringLiteral("A missed visit creates no consultation charge.")},
+                          QStringLiteral("Keep booking"), QStringLiteral("Mark missed"), Consequence::Destructive);
     connect(dialog, &QDialog::accepted, this, [this, appointment = row.integer(QStringLiteral("id"))] {
         runAction(this, [&] { DiaryStore(_store).markNoShow(_practice, appointment); });
         redraw();

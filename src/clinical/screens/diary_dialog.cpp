@@ -22,9 +22,6 @@ DiaryDialog::DiaryDialog(QWidget& parent, const QString& objectName, const QStri
     _body = new QVBoxLayout;
     _body->setSpacing(12);
     layout->addLayout(_body);
-    _error = styledText(QString(), QStringLiteral("error"), t.type.message, t.error);
-    _error->hide();
-    layout->addWidget(_error);
     // Filled as the dialog adds its buttons.
     _buttons = dialogButtons({});
     layout->addLayout(_buttons);
@@ -41,15 +38,6 @@ QPushButton* DiaryDialog::addButton(const QString& text, const QString& name, bo
     _buttons->addWidget(button);
     if (main) setDefaultButton(button);
     return button;
-}
-
-void DiaryDialog::attempt(const std::function<void()>& action) {
-    runAction(action, [this](const QString& text) { showError(text); });
-}
-
-void DiaryDialog::showError(const QString& text) {
-    _error->setText(text);
-    _error->setVisible(!text.isEmpty());
 }
 
 QVBoxLayout* DiaryDialog::addList(const QString& name) {
@@ -107,11 +95,13 @@ QWidget* DiaryDialog::listEntry(const QString& name, const QString& first, const
 }
 
 ConfirmDialog::ConfirmDialog(QWidget& parent, const QString& objectName, const QString& title, const QStringList& lines,
-                             const QString& keepText, const QString& confirmText)
+                             const QString& keepText, const QString& confirmText, Consequence consequence)
     : DiaryDialog(parent, objectName, title) {
     for (qsizetype i = 0; i < lines.size(); ++i)
         body().addWidget(styledText(lines[i], QStringLiteral("line%1").arg(i), theme().type.body, theme().ink));
-    connect(addButton(keepText, QStringLiteral("keep")), &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* keep = addButton(keepText, QStringLiteral("keep"));
+    connect(keep, &QPushButton::clicked, this, &QDialog::reject);
+    if (consequence == Consequence::Destructive) setSafeButton(keep);
     connect(addButton(confirmText, QStringLiteral("confirm"), true), &QPushButton::clicked, this, &QDialog::accept);
 }
 

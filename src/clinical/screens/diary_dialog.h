@@ -13,8 +13,8 @@ class QVBoxLayout;
 
 namespace qb {
 
-// What the diary's dialogs share: the title, the body, the error line in the theme's error colour and the buttons
-// at the foot, the last of which is the main one.
+// What the diary's dialogs share: the title, the body and the buttons at the foot, the last of which is the main one;
+// refusals show on the kit's error line above them.
 class DiaryDialog : public MaterialDialog {
     Q_OBJECT
 public:
@@ -25,10 +25,6 @@ protected:
     void setTitle(const QString& title);
     // A flat button, or the filled main one, which Enter presses; added left to right.
     QPushButton* addButton(const QString& text, const QString& name, bool main = false);
-    // Runs one action; any failure shows its sentence in the error line and the dialog stays open.
-    void attempt(const std::function<void()>& action);
-    // Empty hides the line.
-    void showError(const QString& text);
     // A scrolling list in the body; entries go into the returned layout between clearList and fitList.
     QVBoxLayout* addList(const QString& name);
     static void clearList(QVBoxLayout& list);
@@ -41,9 +37,12 @@ protected:
 private:
     QLabel* _title;
     QVBoxLayout* _body;
-    QLabel* _error;
     QHBoxLayout* _buttons;
 };
+
+// Whether what a confirmation does can be put right afterwards. Enter confirms a reversible action at once; before a
+// destructive one the keys start on the button that keeps things as they are.
+enum class Consequence { Reversible, Destructive };
 
 // A question before a front-desk action: lines of facts, the button that keeps things as they are and the one that
 // acts. Accepted when the user confirms.
@@ -51,7 +50,7 @@ class ConfirmDialog : public DiaryDialog {
     Q_OBJECT
 public:
     ConfirmDialog(QWidget& parent, const QString& objectName, const QString& title, const QStringList& lines,
-                  const QString& keepText, const QString& confirmText);
+                  const QString& keepText, const QString& confirmText, Consequence consequence);
 };
 
 }  // namespace qb

@@ -51,7 +51,7 @@ void FormDialog::finish(const QString& cancelText, const QString& confirmText, s
                         accept();
                     },
                     [&](const QString& text) {
-                        showError(text);
+                        showRefusal(text);
                         if (failed) failed(text);
                     });
             });

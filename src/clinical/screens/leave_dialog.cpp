@@ -37,7 +37,7 @@ void LeaveDialog::save() {
     attempt([&] {
         DiaryStore(_store).addPractitionerLeave(_practice, _practitioner->text(), _startDay->text().trimmed(),
                                                 _endDay->text().trimmed(), _reason->text());
-        showError(QString());
+        showRefusal(QString());
         redrawLeave();
     });
 }

@@ -34,7 +34,7 @@ WaitingRoomDialog::WaitingRoomDialog(QWidget& parent, Store& store, Id practice,
     top->setSpacing(8);
     auto* callNext = filledButton(QStringLiteral("Call next"), QStringLiteral("callNext"));
     connect(callNext, &QPushButton::clicked, this, [this] {
-        runAction([&] { QueueStore(_store).callNext(_practice); }, [this](const QString& text) { showError(text); });
+        runAction([&] { QueueStore(_store).callNext(_practice); }, [this](const QString& text) { showRefusal(text); });
         redraw();
     });
     top->addWidget(callNext);
@@ -56,7 +56,7 @@ WaitingRoomDialog::WaitingRoomDialog(QWidget& parent, Store& store, Id practice,
 void WaitingRoomDialog::act(const std::function<void()>& action) {
     attempt([&] {
         action();
-        showError(QString());
+        showRefusal(QString());
     });
     redraw();
 }
@@ -64,7 +64,7 @@ void WaitingRoomDialog::act(const std::function<void()>& action) {
 void WaitingRoomDialog::openVisit(Id entry) {
     attempt([&] {
         const Row encounter = QueueStore(_store).startWalkInFromQueue(_practice, entry);
-        showError(QString());
+        showRefusal(QString());
         if (QDialog* visit = _visit ? _visit(*this, encounter) : nullptr) {
             connect(visit, &QDialog::finished, this, &WaitingRoomDialog::redraw);
             visit->open();

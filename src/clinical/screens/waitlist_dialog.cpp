@@ -45,7 +45,7 @@ WaitlistDialog::WaitlistDialog(QWidget& parent, Store& store, Id practice, QStri
 void WaitlistDialog::add() {
     attempt([&] {
         DiaryStore(_store).addWaitlist(_practice, _patient->currentData().toLongLong(), _notes->text(), _day);
-        showError(QString());
+        showRefusal(QString());
         redrawEntries();
     });
 }

@@ -97,7 +97,7 @@ TEST_F(AccountingPeriodsScreen, ClosingAMonthListsItReportsItAndStaysOpenWithThe
 
 TEST_F(AccountingPeriodsScreen, AFinanceScreenThatIsGoneGetsNoReport) {
     open();
-    status.shown = false;
+    status.onScreen = false;
     closeMonth(QStringLiteral("2026-02"), QStringLiteral("Statement"));
     EXPECT_EQ(listed().size(), 1);
     EXPECT_TRUE(status.messages.isEmpty());

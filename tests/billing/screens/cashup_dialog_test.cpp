@@ -20,7 +20,7 @@ class CashupScreen : public BillingTest {
 protected:
     void SetUp() override {
         BillingTest::SetUp();
-        ScreenDriver::showActive(window, 1100, 900);
+        ScreenDriver::showActive(window, 1280, 720);
         const Id invoice = addInvoice({{1, 100000}}, 0, 1);
         for (const auto& [method, cents] :
              std::vector<std::pair<QString, std::int64_t>>{{"Cash", 50000}, {"Cash", 20000}, {"Card", 30000}})
@@ -104,7 +104,7 @@ TEST_F(CashupScreen, RefusesUnexplainedVariancesAndBadCashFiguresKeepingTheDialo
         screen.type(QStringLiteral("counted:Card"), QString::fromLatin1(c.card));
         screen.click(QStringLiteral("closeDay"));
         EXPECT_EQ(status.messages.last(), QString::fromLatin1(c.sentence));
-        EXPECT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(screen.refusal(dialog), QString::fromLatin1(c.sentence));
     }
     EXPECT_EQ(screen.text(QStringLiteral("counted:Card")), QStringLiteral("three"));
     EXPECT_EQ(cashups(), 0);

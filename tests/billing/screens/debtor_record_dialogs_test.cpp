@@ -95,6 +95,38 @@ TEST_F(DebtorDialogs, AWriteoffIsRequestedByBillingAndDecidedByAnAdministrator) 
     EXPECT_EQ(BillingStore(*store).invoiceBalance(invoice), 5000);
 }
 
+// Refusals show in the dialog that caused them, beside what was typed, as well as on the status line; the next
+// success takes them off both.
+TEST_F(DebtorDialogs, ARefusalShowsInItsDialogUntilTheNextSuccess) {
+    QPointer<PaymentArrangementDialog> arrangement =
+        PaymentArrangementDialog::open(window, *store, practice, row, status);
+    screen.type(QStringLiteral("amount"), QStringLiteral("300.00"));
+    screen.type(QStringLiteral("installments"), QStringLiteral("2.5"));
+    screen.click(QStringLiteral("saveArrangement"));
+    const QString notWhole = QStringLiteral("Enter an amount and whole-number schedule values.");
+    EXPECT_EQ(screen.refusal(arrangement), notWhole);
+    EXPECT_EQ(screen.text(QStringLiteral("installments"), arrangement), QStringLiteral("2.5"));
+    EXPECT_EQ(status.shown(), notWhole);
+    arrangement->reject();
+
+    QPointer<DebtorWriteoffDialog> writeoff = DebtorWriteoffDialog::open(window, *store, practice, row, status);
+    screen.type(QStringLiteral("amount"), QStringLiteral("abc"));
+    screen.click(QStringLiteral("requestWriteoff"));
+    EXPECT_EQ(screen.refusal(writeoff), QStringLiteral("Enter a valid write-off amount."));
+    EXPECT_EQ(screen.text(QStringLiteral("amount"), writeoff), QStringLiteral("abc"));
+    screen.type(QStringLiteral("amount"), QStringLiteral("150"));
+    screen.type(QStringLiteral("reason"), QStringLiteral("Hardship"));
+    typeEvidence(QStringLiteral("Letter 12"), writeoff);
+    screen.click(QStringLiteral("requestWriteoff"));
+    EXPECT_EQ(screen.refusal(writeoff), QString());
+    EXPECT_EQ(status.shown(), QString());
+
+    // A refused decision shows in the write-off dialog, which the question closed over.
+    screen.click(QStringLiteral("declineWriteoff"));
+    answer(QStringLiteral("WriteoffDecisionDialog"), QStringLiteral(" "));
+    EXPECT_EQ(screen.refusal(writeoff), QStringLiteral("Select a pending write-off and enter decision evidence."));
+}
+
 TEST_F(DebtorDialogs, ATypedWriteoffAmountIsReadExactlyAndADeclineNeedsEvidence) {
     DebtorWriteoffDialog::open(window, *store, practice, row, status);
     screen.type(QStringLiteral("amount"), QStringLiteral("1.005"));
@@ -176,6 +208,12 @@ TEST_F(DebtorDialogs, ADisputeIsRecordedFromTheFormAndResolvedFromItsCard) {
     answer(QStringLiteral("ResolveDisputeDialog"), QStringLiteral("Credit note agreed"));
     EXPECT_FALSE(dialog);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM debtor_disputes WHERE status='Resolved'")), 1);
+}
+
+TEST_F(DebtorDialogs, TheFirstKeysTypedLandInTheDisputesFirstField) {
+    DebtorDisputeDialog::open(window, *store, practice, row, status);
+    screen.typeHere(QStringLiteral("50"));
+    EXPECT_EQ(screen.text(QStringLiteral("amount")), QStringLiteral("50"));
 }
 
 TEST_F(DebtorDialogs, TheAgeingRowsOpenTheseDialogsAndRecomputeWhenTheyClose) {

@@ -36,7 +36,7 @@ TEST(OpenPdf, AFailureOfTheSaveOrTheViewerIsReportedAndNothingIsRetried) {
 TEST(OpenPdf, OnceTheFinanceScreenIsGoneTheViewerStillStartsButNothingIsReported) {
     RecordingApplication viewer;
     RecordingStatusSink status;
-    status.shown = false;
+    status.onScreen = false;
     openPdf(status, [] { return saved; });
     viewer.refuses = true;
     openPdf(status, [] { return saved; });

@@ -10,10 +10,11 @@ namespace qb::test {
 class RecordingStatusSink final : public FinanceStatusSink {
 public:
     void report(const QString& message) override { messages << message; }
-    bool stillShown() const override { return shown; }
+    bool stillShown() const override { return onScreen; }
+    QString shown() const override { return messages.isEmpty() ? QString() : messages.last(); }
 
     QStringList messages;
-    bool shown = true;
+    bool onScreen = true;
 };
 
 }  // namespace qb::test

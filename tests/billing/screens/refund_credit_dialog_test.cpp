@@ -14,7 +14,7 @@ class RefundScreen : public BillingTest {
 protected:
     void SetUp() override {
         BillingTest::SetUp();
-        ScreenDriver::showActive(window, 1000, 760);
+        ScreenDriver::showActive(window, 1280, 720);
         const Id invoice = addInvoice({{1, 35000}}, 0, 1);
         receipt = billing().recordPayment(
             practice, file, {.amountCents = 50000, .method = "Cash", .invoice = invoice, .operationKey = "7-1"});
@@ -40,6 +40,7 @@ TEST_F(RefundScreen, OffersTheReceiptsCreditAndRefundsItOnce) {
     EXPECT_EQ(choice->currentText(), QStringLiteral("Receipt #%1 · Patient · R150.00 available").arg(receipt));
     record(QStringLiteral("150.01"), QStringLiteral("Overpaid"));
     EXPECT_EQ(status.messages.last(), "Refund must be within unapplied receipt credit and include a reason.");
+    EXPECT_EQ(screen.refusal(dialog), "Refund must be within unapplied receipt credit and include a reason.");
     EXPECT_TRUE(dialog && dialog->isVisible());
     record(QStringLiteral("150"), QStringLiteral("Overpaid"));
     EXPECT_EQ(status.messages.last(), "Refund recorded locally.");

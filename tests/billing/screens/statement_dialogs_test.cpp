@@ -6,11 +6,13 @@
 #include "billing/screens/statement_recipients_dialog.h"
 #include "billing/statement_store.h"
 #include "support/screen_test.h"
+#include "ui/theme.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace qb::test {
@@ -20,7 +22,7 @@ class StatementScreens : public BillingTest {
 protected:
     void SetUp() override {
         BillingTest::SetUp();
-        ScreenDriver::showActive(window, 1100, 820);
+        ScreenDriver::showActive(window, 1280, 720);
     }
     Id patient(const QString& name) {
         return store->registerPatient(practice, {.name = name, .dob = QStringLiteral("1975-02-01")}, true);
@@ -97,6 +99,7 @@ TEST_F(StatementScreens, AnAuthorityIsRecordedWithEvidenceAndListed) {
     EXPECT_EQ(status.messages.last(),
               QStringLiteral(
                   "Select a different patient recipient and provide valid dates, authority reference and evidence."));
+    EXPECT_EQ(screen.refusal(recipients), status.messages.last());
     EXPECT_EQ(screen.text(QStringLiteral("authorityReference")), QStringLiteral("POA-7"));
 
     screen.find<QPlainTextEdit>(QStringLiteral("verificationEvidence"))->setPlainText(QStringLiteral("Certified copy"));
@@ -142,6 +145,19 @@ TEST_F(StatementScreens, RevokingAsksForEvidenceAndShowsTheAuthorityRevoked) {
                                          .arg(parent)});
     EXPECT_TRUE(screen.has(QStringLiteral("revoked")));
     EXPECT_FALSE(screen.has(QStringLiteral("revokeAuthority")));
+}
+
+// The program's own window is 720 px tall: the dialog scrolls its form and list inside it, and its buttons stay in
+// view.
+TEST_F(StatementScreens, TheRecipientsDialogKeepsItsButtonsInsideTheWindow) {
+    const Id parent = patient(QStringLiteral("Lerato Mokoena"));
+    for (const char* reference : {"POA-1", "POA-2", "POA-3", "POA-4"})
+        grant(parent, QString::fromLatin1(reference), QStringLiteral("2026-01-01"));
+    openRecipients();
+    ScreenDriver::settle();
+    EXPECT_TRUE(ScreenDriver::wholeInView(*screen.find<QPushButton>(QStringLiteral("close"), recipients)));
+    EXPECT_TRUE(ScreenDriver::wholeInView(*screen.find<QPushButton>(QStringLiteral("recordAuthority"), recipients)));
+    EXPECT_LE(recipients->geometry().bottom(), window.height() - theme().size.dialogMargin);
 }
 
 TEST_F(StatementScreens, WithoutAnotherFileThereIsNoForm) {

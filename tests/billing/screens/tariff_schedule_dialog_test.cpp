@@ -12,7 +12,7 @@ class TariffScreen : public BillingTest {
 protected:
     void SetUp() override {
         BillingTest::SetUp();
-        ScreenDriver::showActive(window, 1000, 760);
+        ScreenDriver::showActive(window, 1280, 720);
         dialog = new TariffScheduleDialog(window, *store, practice, status);
         dialog->open();
     }
@@ -56,7 +56,7 @@ TEST_F(TariffScreen, AFailureGoesToTheStatusLineAndKeepsTheDialogAsTyped) {
         fill(system, amount, validFrom);
         screen.click(QStringLiteral("saveTariff"));
         EXPECT_EQ(status.messages.last(), sentence);
-        EXPECT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(screen.refusal(dialog), sentence);
         EXPECT_EQ(screen.text(QStringLiteral("amount")), amount);
     }
     EXPECT_EQ(rowCount(QStringLiteral("tariffs")), 0);

@@ -26,7 +26,7 @@ protected:
         applyTheme(*qApp);
         CoverageTest::SetUp();
         window = std::make_unique<QWidget>();
-        ScreenDriver::showActive(*window, 1000, 900);
+        ScreenDriver::showActive(*window, 1280, 720);
     }
     void TearDown() override {
         window.reset();
@@ -56,6 +56,9 @@ TEST_F(CoverageDialogsTest, AddCoverSavesAnOpenPeriodAndStaysOpenOnARefusal) {
     (new AddCoverDialog(*window, *store, practice, otherFile, statusLine()))->open();
     QDialog* dialog = screen.dialog(QStringLiteral("addCoverDialog"));
     EXPECT_EQ(caption(dialog), "Add medical scheme cover");
+    // Keys typed at once go to the first field.
+    screen.typeHere(QStringLiteral("Bright"));
+    EXPECT_EQ(screen.text(QStringLiteral("scheme"), dialog), "Bright");
     EXPECT_EQ(screen.text(QStringLiteral("validFrom")), "2026-03-02");
     EXPECT_EQ(screen.text(QStringLiteral("validTo")), "");
     EXPECT_EQ(screen.find<QLineEdit>(QStringLiteral("validTo"))->placeholderText(), "YYYY-MM-DD");
@@ -69,7 +72,7 @@ TEST_F(CoverageDialogsTest, AddCoverSavesAnOpenPeriodAndStaysOpenOnARefusal) {
                   {"verificationSource", "Member card"}});
     screen.click(QStringLiteral("confirm"), dialog);
     EXPECT_EQ(status, "Check scheme, plan, member number, dependant code and coverage dates.");
-    EXPECT_TRUE(isOpen("addCoverDialog"));
+    EXPECT_EQ(screen.refusal(dialog), status);
     EXPECT_EQ(screen.text(QStringLiteral("memberNumber")), "0012");
 
     screen.type(QStringLiteral("validFrom"), QStringLiteral("2026-02-01"), dialog);

@@ -274,7 +274,7 @@ TEST_F(ClinicalRecordsTest, TheAddRecordDialogKeepsWhatWasTypedOnARefusal) {
     ui.type(QStringLiteral("recordedOn"), QStringLiteral("2026-03-02 "), dialog);
     ui.type(QStringLiteral("dueOn"), QStringLiteral("   "), dialog);
     ui.click(QStringLiteral("confirm"), dialog);
-    EXPECT_EQ(ui.label(QStringLiteral("error"), dialog), "Check the record type, title and dates.");
+    EXPECT_EQ(ui.label(QStringLiteral("dialogError"), dialog), "Check the record type, title and dates.");
     EXPECT_EQ(ui.text(QStringLiteral("recordTitle"), dialog), "Cardiology");
 
     ui.type(QStringLiteral("recordedOn"), QStringLiteral("2026-03-02"), dialog);
@@ -300,7 +300,7 @@ TEST_F(ClinicalRecordsTest, OverdueRecordsAreEscalatedOnceAndResultsQueued) {
     QDialog* dialog = ui.dialog(QStringLiteral("queueDialog"));
     EXPECT_EQ(ui.text(QStringLiteral("receivedOn"), dialog), "2026-03-02");
     ui.click(QStringLiteral("confirm"), dialog);
-    EXPECT_EQ(ui.label(QStringLiteral("error"), dialog), "Enter the result title and received date.");
+    EXPECT_EQ(ui.label(QStringLiteral("dialogError"), dialog), "Enter the result title and received date.");
     ui.type(QStringLiteral("resultTitle"), QStringLiteral("HbA1c"), dialog);
     ui.type(QStringLiteral("receivedOn"), QStringLiteral(" 2026-03-01 "), dialog);
     ui.click(QStringLiteral("confirm"), dialog);

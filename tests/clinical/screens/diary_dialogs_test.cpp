@@ -45,7 +45,7 @@ TEST_F(DiaryDialogsTest, BookingStartsOnTheDiarysDayAndRefusesAMissingPatientOrT
     snapshot(QStringLiteral("booking"));
 
     screen.click(QStringLiteral("save"), booking);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), booking), kSelectAndTime);
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), booking), kSelectAndTime);
     screen.type(QStringLiteral("patientSearch"), QStringLiteral("Nobody"), booking);
     EXPECT_EQ(screen.label(QStringLiteral("noMatch"), booking), "No match. Register the patient first.");
     fillBooking(booking);
@@ -55,7 +55,7 @@ TEST_F(DiaryDialogsTest, BookingStartsOnTheDiarysDayAndRefusesAMissingPatientOrT
     EXPECT_TRUE(patients->item(0)->isSelected());
     screen.type(QStringLiteral("start"), QStringLiteral("9:30"), booking);
     screen.click(QStringLiteral("save"), booking);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), booking), kSelectAndTime);
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), booking), kSelectAndTime);
     EXPECT_EQ(appointments(), 0);
 
     auto* type = combo("appointmentType", booking);
@@ -77,11 +77,11 @@ TEST_F(DiaryDialogsTest, LeaveBlocksBookingsAndASeriesFlagsTheVisitItMisses) {
     screen.type(QStringLiteral("startDay"), QStringLiteral(" 2026-03-16"), leave);
     screen.type(QStringLiteral("endDay"), QStringLiteral("2026-03-15"), leave);
     screen.click(QStringLiteral("save"), leave);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), leave), "Check the practitioner and leave dates.");
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), leave), "Check the practitioner and leave dates.");
     screen.type(QStringLiteral("endDay"), QStringLiteral("2026-03-16 "), leave);
     screen.type(QStringLiteral("reason"), QStringLiteral("Congress"), leave);
     screen.click(QStringLiteral("save"), leave);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), leave), "");
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), leave), "");
     const QString entry = QStringLiteral("leave-%1").arg(diary().practitionerLeave(practice).at(0).integer("id"));
     EXPECT_EQ(screen.label(QStringLiteral("entryTitle"), screen.find<QWidget>(entry, leave)), "dr a moyo");
     EXPECT_EQ(screen.label(QStringLiteral("entryDetail"), screen.find<QWidget>(entry, leave)),
@@ -105,7 +105,7 @@ TEST_F(DiaryDialogsTest, LeaveBlocksBookingsAndASeriesFlagsTheVisitItMisses) {
     booking = openBooking();
     fillBooking(booking);
     screen.click(QStringLiteral("save"), booking);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), booking), "The practitioner is on leave for this date.");
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), booking), "The practitioner is on leave for this date.");
     EXPECT_TRUE(isOpen(QStringLiteral("bookingDialog")));
     EXPECT_EQ(appointments(), 3);
 }
@@ -136,7 +136,7 @@ TEST_F(DiaryDialogsTest, TheWaitlistBooksAtNineOnTheDiarysDay) {
     // The first practitioner now has 09:00 to 09:30.
     QWidget* second = screen.find<QWidget>(QStringLiteral("waitlist-%1").arg(waiting[1].integer("id")), waitlist);
     screen.click(QStringLiteral("book"), second);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), waitlist),
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), waitlist),
               "Patient, practitioner or room already booked for this time.");
     EXPECT_TRUE(screen.has(QStringLiteral("waitlist-%1").arg(waiting[1].integer("id"))));
     screen.click(QStringLiteral("close"), waitlist);
@@ -157,7 +157,7 @@ TEST_F(DiaryDialogsTest, AMoveKeepsTheLengthAndIsRefusedOnceThePatientArrived) {
     EXPECT_EQ(screen.text(QStringLiteral("start"), move), "10:00");
     screen.type(QStringLiteral("start"), QStringLiteral("10:3"), move);
     screen.click(QStringLiteral("save"), move);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), move), "Enter a time in HH:mm format.");
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), move), "Enter a time in HH:mm format.");
     screen.type(QStringLiteral("start"), QStringLiteral("10:30"), move);
     screen.click(QStringLiteral("save"), move);
     EXPECT_FALSE(isOpen(QStringLiteral("rescheduleDialog")));
@@ -168,7 +168,7 @@ TEST_F(DiaryDialogsTest, AMoveKeepsTheLengthAndIsRefusedOnceThePatientArrived) {
     diary().updateBooking(practice, visit, false);
     screen.type(QStringLiteral("start"), QStringLiteral("11:00"), move);
     screen.click(QStringLiteral("save"), move);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), move), "Only a booked visit can be moved.");
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), move), "Only a booked visit can be moved.");
     EXPECT_EQ(screen.text(QStringLiteral("start"), move), "11:00");
     EXPECT_EQ(count(QStringLiteral("SELECT start FROM appointments WHERE id=?"), {visit}), 630);
 }

@@ -181,8 +181,10 @@ TEST_F(DiaryTest, CheckInShowsTheArrivalDetailsAndConfirmingQueuesThePatient) {
     screen.click(QStringLiteral("keep"), arrival);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM queue_entries")), 0);
 
+    // Checking in can be undone, so Enter confirms it.
     act(booked, LineAction::CheckIn);
-    screen.click(QStringLiteral("confirm"), screen.dialog(QStringLiteral("arrivalDialog")));
+    EXPECT_EQ(screen.focused(), "confirm");
+    screen.pressHere(Qt::Key_Return);
     EXPECT_FALSE(isOpen(QStringLiteral("arrivalDialog")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM queue_entries WHERE appointment_id=?"), {booked}), 1);
     EXPECT_EQ(screen.label(QStringLiteral("summary")), "1 arrived");
@@ -245,6 +247,11 @@ TEST_F(DiaryTest, TheKeysReachEveryActionOfEveryLine) {
     key(Qt::Key_Left);
     snapshot(QStringLiteral("diary-keyboard"));
     key(Qt::Key_Return);
+    // Marking a visit missed is final: Enter alone keeps the booking.
+    EXPECT_EQ(screen.focused(), "keep");
+    screen.pressHere(Qt::Key_Return);
+    EXPECT_EQ(lineText(second, QStringLiteral("status")), "");
+    key(Qt::Key_Return);
     screen.click(QStringLiteral("confirm"), screen.dialog(QStringLiteral("missedDialog")));
     EXPECT_EQ(lineText(second, QStringLiteral("status")), "Missed");
     EXPECT_EQ(lineText(first, QStringLiteral("status")), "");
@@ -281,7 +288,7 @@ TEST_F(DiaryTest, WalkInsQueueForReceptionAndOpenAVisitForClinicians) {
     choose(patient, patient->findData(qlonglong(provisional)));
     choose(screen.find<QComboBox>(QStringLiteral("practitioner"), walkIn), 0);
     screen.click(QStringLiteral("openVisit"), walkIn);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), walkIn), "Choose an active patient in this practice.");
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), walkIn), "Choose an active patient in this practice.");
     snapshot(QStringLiteral("walk-in"));
     choose(patient, patient->findData(qlonglong(ann)));
     screen.click(QStringLiteral("openVisit"), walkIn);
