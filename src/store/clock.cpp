@@ -57,13 +57,29 @@ QString localNowText() {
 
 QString localToday() { return localNow().date().toString(Qt::ISODate); }
 
-QString localDateOf(const QString& utcInstantText) {
+namespace {
+
+// A stored instant on the local clock; invalid when the text is not an instant.
+QDateTime localInstant(const QString& utcInstantText) {
     // Qt rounds digits beyond the milliseconds, which can carry an instant into the next second and so the next day.
     static const QRegularExpression beyondMillis(QStringLiteral("(\\.\\d{3})\\d+"));
     const QDateTime instant =
         QDateTime::fromString(QString(utcInstantText).replace(beyondMillis, QStringLiteral("\\1")), Qt::ISODateWithMs);
-    if (!instant.isValid()) return {};
-    return instant.toTimeZone(clock().zone()).date().toString(Qt::ISODate);
+    return instant.isValid() ? instant.toTimeZone(clock().zone()) : QDateTime();
+}
+
+}  // namespace
+
+QString localDateOf(const QString& utcInstantText) {
+    const QDateTime local = localInstant(utcInstantText);
+    return local.isValid() ? local.date().toString(Qt::ISODate) : QString();
+}
+
+QString localMinuteOf(const QString& utcInstantText) {
+    // A date alone reads as its midnight, which no one recorded.
+    if (!utcInstantText.contains(QLatin1Char('T'))) return {};
+    const QDateTime local = localInstant(utcInstantText);
+    return local.isValid() ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
 }  // namespace qb

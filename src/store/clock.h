@@ -46,4 +46,8 @@ QString localToday();
 // The local calendar date (YYYY-MM-DD) of a stored UTC instant; empty when the text is not an instant.
 QString localDateOf(const QString& utcInstantText);
 
+// A stored UTC instant as people read it: the local date and time to the minute, "YYYY-MM-DD HH:mm"; empty when the
+// text is not an instant. The stored text stays as it is.
+QString localMinuteOf(const QString& utcInstantText);
+
 }  // namespace qb

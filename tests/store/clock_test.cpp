@@ -35,6 +35,21 @@ TEST(Clock, LocalDateOfAStoredInstantKeepsSubMillisecondTimesOnTheirDay) {
         EXPECT_EQ(localDateOf(QString::fromLatin1(c.instant)), QString::fromLatin1(c.day)) << c.instant;
 }
 
+TEST(Clock, AStoredInstantReadsAsTheLocalMinute) {
+    test::TestClock clock;
+    const struct {
+        const char* instant;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-31T18:46:42.870975Z", "2026-12-31 20:46"},
+        {"2026-12-31T22:30:00.000Z", "2027-01-01 00:30"},
+        {"2026-12-31", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(localMinuteOf(QString::fromLatin1(c.instant)), QString::fromLatin1(c.shown)) << c.instant;
+}
+
 TEST(Clock, RemovingTheTestClockReturnsToTheSystemClock) {
     std::int64_t fixed = 0;
     {

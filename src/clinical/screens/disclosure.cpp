@@ -2,6 +2,7 @@
 
 #include "clinical/disclosure_store.h"
 #include "clinical/screens/form_dialog.h"
+#include "store/clock.h"
 #include "store/formatters.h"
 #include "store/permissions.h"
 #include "ui/screen_parts.h"
@@ -183,7 +184,7 @@ QWidget* Disclosure::_requestCard(const Row& request, bool reviewer) {
     const QString status = request.text(QStringLiteral("status"));
     QFrame* frame = card(QStringLiteral("request-%1").arg(id));
     QString second = request.text(QStringLiteral("purpose")) + QStringLiteral("\n") + status +
-                     QStringLiteral(" · requested ") + request.text(QStringLiteral("requested_at"));
+                     QStringLiteral(" · requested ") + localMinuteOf(request.text(QStringLiteral("requested_at")));
     if (const QString expires = request.text(QStringLiteral("expires_at")); !expires.isEmpty())
         second += QStringLiteral(" · expires ") + expires;
     QHBoxLayout* row = cardRow(*frame,
@@ -300,7 +301,7 @@ void Disclosure::_showNotes(Id request) {
         lines->setContentsMargins(14, 10, 14, 10);
         lines->addWidget(styledText(QStringLiteral("Version %1 · %2")
                                         .arg(note.integer(QStringLiteral("version")))
-                                        .arg(note.text(QStringLiteral("signed_at"))),
+                                        .arg(localMinuteOf(note.text(QStringLiteral("signed_at")))),
                                     QStringLiteral("noteTitle"), t.type.emphasis, t.ink));
         QLabel* content =
             styledText(note.text(QStringLiteral("content")), QStringLiteral("noteContent"), t.type.body, t.ink);

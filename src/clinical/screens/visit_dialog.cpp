@@ -1,6 +1,7 @@
 #include "clinical/screens/visit_dialog.h"
 
 #include "clinical/clinical_store.h"
+#include "store/clock.h"
 #include "store/errors.h"
 #include "store/permissions.h"
 #include "ui/action_guard.h"
@@ -348,9 +349,10 @@ void VisitDialog::redrawVersions(const Rows& signedVersions) {
         auto* lines = new QVBoxLayout(box);
         lines->setContentsMargins(t.size.fieldPadding, t.size.fieldPadding, t.size.fieldPadding, t.size.fieldPadding);
         lines->setSpacing(4);
-        lines->addWidget(
-            styledText(QStringLiteral("Version %1  ·  %2").arg(number).arg(version.text(QStringLiteral("signed_at"))),
-                       QStringLiteral("versionTitle"), t.type.emphasis, t.ink));
+        lines->addWidget(styledText(QStringLiteral("Version %1  ·  %2")
+                                        .arg(number)
+                                        .arg(localMinuteOf(version.text(QStringLiteral("signed_at")))),
+                                    QStringLiteral("versionTitle"), t.type.emphasis, t.ink));
         const QString reason = version.text(QStringLiteral("reason"));
         if (!reason.isEmpty())
             lines->addWidget(styledText(QStringLiteral("Reason: ") + reason, QStringLiteral("versionReason"),

@@ -109,13 +109,13 @@ TEST_F(DisclosureScreenTest, AReviewerDecidesRevokesAndReadsTheNotes) {
     EXPECT_EQ(status(), "Time-limited disclosure approved.");
     const QString requestCard = QStringLiteral("request-%1").arg(request);
     EXPECT_EQ(cardText(requestCard, "cardDetail"),
-              "School forms\nApproved · requested " +
-                  DisclosureStore(*store).disclosureRequests(practice).at(0).text(QStringLiteral("requested_at")) +
-                  " · expires 2026-04-01");
+              "School forms\nApproved · requested 2026-03-02 09:00 · expires 2026-04-01");
 
     ui.click(QStringLiteral("notes-%1").arg(request));
     dialog = ui.dialog(QStringLiteral("notesDialog"));
     EXPECT_EQ(ui.label(QStringLiteral("noteContent"), dialog), "Seen for asthma.");
+    // Signed instants read as the local minute.
+    EXPECT_EQ(ui.label(QStringLiteral("noteTitle"), dialog), "Version 1 · 2026-03-02 09:00");
     ui.click(QStringLiteral("close"), dialog);
     EXPECT_EQ(status(), "Time-limited disclosure approved.");
 
