@@ -4,6 +4,7 @@
 #include "store/formatters.h"
 #include "store/permissions.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -106,7 +107,7 @@ LocalUsersDialog::LocalUsersDialog(QWidget& parent, Store& store, WorkspaceStatu
     _passphrase->setObjectName(QStringLiteral("accountPassphrase"));
     maskEntry(*_passphrase);
     layout->addWidget(_passphrase);
-    _role = new QComboBox;
+    _role = new DropDown;
     _role->setObjectName(QStringLiteral("role"));
     for (const QLatin1String name : {role::administrator, role::reception, role::clinician, role::billing})
         _role->addItem(name);

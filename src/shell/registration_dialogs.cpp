@@ -2,6 +2,7 @@
 
 #include "store/duplicate.h"
 #include "store/formatters.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -80,7 +81,7 @@ RegisterPatientDialog::RegisterPatientDialog(QWidget& parent, Store& store, Id p
         _fields.append(field);
     }
     _fields[dob]->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-    _identityType = new QComboBox;
+    _identityType = new DropDown;
     _identityType->setObjectName(QStringLiteral("identityType"));
     _identityType->addItems({QStringLiteral("South African ID"), QStringLiteral("Passport")});
     _provisional = new QCheckBox(QStringLiteral("Provisional registration"));

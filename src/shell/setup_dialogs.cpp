@@ -3,6 +3,7 @@
 #include "shell/practice_setup.h"
 #include "store/formatters.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -178,7 +179,7 @@ PractitionerDialog::PractitionerDialog(QWidget& parent, Store& store, Id practic
       _practice(practice),
       _practitioner(practitioner ? std::optional<Id>(practitioner->integer(QStringLiteral("id"))) : std::nullopt) {
     const auto listed = [&](const QString& column) { return practitioner ? practitioner->text(column) : QString(); };
-    _branch = new QComboBox;
+    _branch = new DropDown;
     _branch->setObjectName(QStringLiteral("practitionerBranch"));
     runAction(
         [&] {

@@ -10,6 +10,7 @@
 #include "store/network/code_refresh.h"
 #include "store/permissions.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -122,6 +123,11 @@ Workspace::Workspace(Store& store, std::function<void()> signedOut, UpdateContro
         if (_section == Section::patients && _practice && _store.can(permission::patientsWrite)) registerPatient();
     });
     qApp->installEventFilter(this);
+    // A redraw that takes the focused control away (the practice selector, a row of a list) hands the focus back to
+    // the workspace, so that its shortcuts keep working without a click first.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        if (!now && before && isAncestorOf(before) && isVisible() && isActiveWindow()) setFocus(Qt::OtherFocusReason);
+    });
 
     const Rows practices = _store.practices();
     if (!practices.empty()) _practice = practices.front().integer(QStringLiteral("id"));
@@ -223,7 +229,7 @@ QWidget* Workspace::_topBar() {
     auto* building = new QLabel;
     building->setPixmap(lineIcon(Glyph::building, t.primary).pixmap(t.size.cardIcon));
     layout->addWidget(building);
-    auto* selector = new QComboBox;
+    auto* selector = new DropDown;
     selector->setObjectName(QStringLiteral("practiceSelector"));
     selector->setPlaceholderText(QStringLiteral("No practice selected"));
     for (const Row& row : _store.practices())
@@ -394,6 +400,11 @@ Workspace::Body Workspace::_sectionBody() {
 void Workspace::_redraw() {
     for (QAbstractButton* button : _railButtons->buttons())
         button->setChecked(_railButtons->id(button) == static_cast<int>(_section));
+    // The parts drawn again go only once the event under way is handled; the focus must not go with them.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusReplaced = focused && ((_bar && _bar->isAncestorOf(focused)) ||
+                                           (_body && _body->isAncestorOf(focused) && focused != _search));
+    if (focusReplaced) setFocus(Qt::OtherFocusReason);
     if (_bar) _bar->deleteLater();
     _bar = _topBar();
     _fitTopBar();

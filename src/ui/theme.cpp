@@ -126,6 +126,7 @@ QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit {
 QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:focus {
     border: 2px solid %6; padding: 6px 9px;
 }
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox:disabled { color: %9; background: %10; }
 QComboBox QAbstractItemView, QListWidget {

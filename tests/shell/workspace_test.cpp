@@ -358,6 +358,23 @@ TEST_F(WorkspaceTest, PracticeNamesDifferingInCaseAreRefused) {
     EXPECT_EQ(screen.find<QComboBox>(QStringLiteral("practiceSelector"))->currentText(), QStringLiteral("Bay Clinic"));
 }
 
+// Choosing a practice draws the top bar and the section again, the selector with them; the keys still reach the
+// workspace's shortcuts at once.
+TEST_F(WorkspaceTest, ShortcutsWorkRightAfterAPracticeIsChosen) {
+    store->addPractice(QStringLiteral("Bay Clinic"));
+    open();
+    auto* selector = screen.find<QComboBox>(QStringLiteral("practiceSelector"));
+    selector->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(screen.find<QComboBox>(QStringLiteral("practiceSelector"))->currentText(), QStringLiteral("Bay Clinic"));
+    screen.pressHere(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(screen.focused(), "search");
+    ScreenDriver::snapshot(*workspace, QStringLiteral("practice-switched"));
+    screen.typeHere(QStringLiteral("Ann"));
+    screen.pressHere(Qt::Key_Escape);
+    EXPECT_EQ(screen.text(QStringLiteral("search")), QString());
+}
+
 TEST_F(WorkspaceTest, CtrlNRegistersOnlyInThePatientsSection) {
     Workspace& w = open();
     w.select(Section::appointments, practice);

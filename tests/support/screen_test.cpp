@@ -3,8 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 namespace qb::test {
@@ -19,6 +23,16 @@ void ScreenDriver::showActive(QWidget& screen, int width, int height) {
 void ScreenDriver::settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void ScreenDriver::snapshot(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("QB_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    settle();
+    // On a real display the whole screen, open drop-down lists included, as a screenshot tool takes it.
+    const QPixmap shot =
+        QGuiApplication::platformName() == QLatin1String("offscreen") ? window.grab() : window.screen()->grabWindow(0);
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 bool ScreenDriver::has(const QString& name) {

@@ -22,6 +22,8 @@ public:
     static void showActive(QWidget& screen, int width, int height);
     // Lets closed dialogs and replaced pages go, so that finding a widget finds the live one.
     static void settle();
+    // Saves what the window shows as <name>.png in the folder QB_SCREENSHOT_DIR names; nothing without it.
+    static void snapshot(QWidget& window, const QString& name);
 
     template <class T>
     T* find(const QString& name, QWidget* within = nullptr) {

@@ -4,6 +4,7 @@
 #include "billing/screens/finance_dialog_parts.h"
 #include "store/money_text.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -59,7 +60,7 @@ CreditNoteDialog::CreditNoteDialog(QWidget& parent, Store& store, Id practice, I
     QVBoxLayout* layout =
         financeDialogLayout(*this, QStringLiteral("CreditNoteDialog"), QStringLiteral("Issue linked credit note"));
 
-    _invoice = new QComboBox;
+    _invoice = new DropDown;
     _invoice->setObjectName(QStringLiteral("invoice"));
     BillingStore billing(store);
     for (const Row& invoice : invoices) {

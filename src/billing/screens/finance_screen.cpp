@@ -18,6 +18,7 @@
 #include "store/permissions.h"
 #include "ui/action_guard.h"
 #include "ui/choice_chip.h"
+#include "ui/drop_down.h"
 #include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -94,7 +95,7 @@ Finance::Finance(Store& store, Id practice, std::function<void()> claimsAction, 
     _search = new TextField(QStringLiteral("Search patient files"));
     _search->setObjectName(QStringLiteral("patientSearch"));
     search->addWidget(_search, 1);
-    _patient = new QComboBox;
+    _patient = new DropDown;
     _patient->setObjectName(QStringLiteral("patient"));
     search->addWidget(captioned(QStringLiteral("Patient"), _patient), 1);
     layout->addLayout(search);

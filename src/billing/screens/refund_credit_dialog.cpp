@@ -4,6 +4,7 @@
 #include "billing/screens/finance_dialog_parts.h"
 #include "store/money_text.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -35,7 +36,7 @@ RefundCreditDialog::RefundCreditDialog(QWidget& parent, Store& store, const Rows
     QVBoxLayout* layout =
         financeDialogLayout(*this, QStringLiteral("RefundCreditDialog"), QStringLiteral("Refund unapplied credit"));
     // Newest first, and the newest chosen.
-    _receipt = new QComboBox;
+    _receipt = new DropDown;
     _receipt->setObjectName(QStringLiteral("receipt"));
     for (const Row& receipt : candidates)
         _receipt->addItem(QStringLiteral("Receipt #%1 · %2 · %3 available")

@@ -5,6 +5,7 @@
 #include "billing/statement_store.h"
 #include "store/clock.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 
@@ -37,7 +38,7 @@ StatementPdfDialog::StatementPdfDialog(QWidget& parent, Store& store, Id practic
     layout->addWidget(supportingText(QStringLiteral("The PDF is saved on this workstation. A representative is "
                                                     "available only while their documented authority is active."),
                                      QStringLiteral("dialogText")));
-    _recipient = new QComboBox;
+    _recipient = new DropDown;
     _recipient->setObjectName(QStringLiteral("recipient"));
     _recipient->addItem(QStringLiteral("Patient account holder"), QVariant::fromValue<qlonglong>(file));
     // A representative with several active authorities is offered once, at its first place.

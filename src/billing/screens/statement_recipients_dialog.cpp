@@ -4,6 +4,7 @@
 #include "billing/statement_store.h"
 #include "store/clock.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -68,7 +69,7 @@ StatementRecipientsDialog::StatementRecipientsDialog(QWidget& parent, Store& sto
         none->setObjectName(QStringLiteral("noCandidates"));
         layout->addWidget(none);
     } else {
-        _recipient = new QComboBox;
+        _recipient = new DropDown;
         _recipient->setObjectName(QStringLiteral("recipientFile"));
         for (const Row& patient : candidates)
             _recipient->addItem(QStringLiteral("%1 · #%2")

@@ -14,6 +14,7 @@
 #include "store/formatters.h"
 #include "ui/action_guard.h"
 #include "ui/choice_chip.h"
+#include "ui/drop_down.h"
 #include "ui/line_icons.h"
 #include "ui/pager.h"
 #include "ui/screen_parts.h"
@@ -216,7 +217,7 @@ void Claims::buildCreationPanel(QVBoxLayout& column) {
     layout->setSpacing(10);
     layout->addWidget(styledText(QStringLiteral("Create claim from an issued invoice"), QStringLiteral("creationTitle"),
                                  t.type.strong, t.ink));
-    _invoiceChoice = new QComboBox;
+    _invoiceChoice = new DropDown;
     _invoiceChoice->setObjectName(QStringLiteral("unclaimedInvoice"));
     _invoiceChoice->setPlaceholderText(QStringLiteral("Choose an issued invoice"));
     // A long patient name narrows the shown text to the column, not the column's cards past its edge; the whole

@@ -4,6 +4,7 @@
 #include "claims/coverage_store.h"
 #include "clinical/screens/diary_parts.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "claims/claim_rules.h"
 #include "claims/family_account_store.h"
 #include "clinical/screens/diary_parts.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 

@@ -2,6 +2,7 @@
 
 #include "claims/claim_followups.h"
 #include "claims/screens/claims.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 
@@ -13,7 +14,7 @@ namespace qb {
 
 FollowupDialog::FollowupDialog(Claims& screen, Id claim, const Rows& owners)
     : ClaimDialog(screen, QStringLiteral("followupDialog"), QStringLiteral("Assign claim follow-up")) {
-    auto* owner = new QComboBox;
+    auto* owner = new DropDown;
     owner->setObjectName(QStringLiteral("owner"));
     for (const Row& o : owners)
         owner->addItem(o.text(QStringLiteral("username")) + QStringLiteral(" · ") + o.text(QStringLiteral("role")),

@@ -4,6 +4,7 @@
 #include "claims/claim_timeline.h"
 #include "claims/screens/claims.h"
 #include "store/money_text.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 
@@ -75,7 +76,7 @@ AdjustmentDialog::AdjustmentDialog(Claims& screen, Id claim)
 
 TimelineDialog::TimelineDialog(Claims& screen, Id claim)
     : ClaimDialog(screen, QStringLiteral("timelineDialog"), QStringLiteral("Record scheme timeline event")) {
-    auto* kind = new QComboBox;
+    auto* kind = new DropDown;
     kind->setObjectName(QStringLiteral("eventKind"));
     kind->addItems(claimEventKinds());
     content().addWidget(captioned(QStringLiteral("Event"), kind));

@@ -3,6 +3,7 @@
 #include "claims/claim_rules.h"
 #include "store/money_text.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -26,7 +27,7 @@ RemittanceLineReviewDialog::RemittanceLineReviewDialog(QWidget& parent, Store& s
         dialogFrame(*this, QStringLiteral("lineReviewDialog"),
                     QStringLiteral("Review %1 line").arg(line.text(QStringLiteral("transaction_reference"))));
 
-    _claimLine = new QComboBox;
+    _claimLine = new DropDown;
     _claimLine->setObjectName(QStringLiteral("verifiedClaimLine"));
     const auto held = line.optInteger(QStringLiteral("claim_line_id"));
     for (const Row& candidate : candidates) {

@@ -7,6 +7,7 @@
 #include "store/money_text.h"
 #include "store/platform_services.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
@@ -79,7 +80,7 @@ RemittanceReconciliation::RemittanceReconciliation(Store& store, Id practice, QW
 
 RemittanceReconciliation::Offer RemittanceReconciliation::makeOffer(const QString& name) {
     Offer made;
-    made.box = new QComboBox;
+    made.box = new DropDown;
     made.box->setObjectName(name);
     made.texts = new QStringListModel(made.box);
     made.box->setModel(made.texts);
@@ -96,7 +97,7 @@ QWidget* RemittanceReconciliation::buildControls() {
     layout->setSpacing(10);
 
     auto* staging = new QHBoxLayout;
-    _fileType = new QComboBox;
+    _fileType = new DropDown;
     _fileType->setObjectName(QStringLiteral("fileType"));
     _fileType->addItem(QStringLiteral("ERA advice"), QStringLiteral("ERA"));
     _fileType->addItem(QStringLiteral("Bank CSV"), QStringLiteral("Bank"));

@@ -5,6 +5,7 @@
 #include "store/money_text.h"
 #include "ui/action_guard.h"
 #include "ui/choice_chip.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -34,7 +35,7 @@ MarkSubmittedDialog::MarkSubmittedDialog(Claims& screen, Id claim, std::optional
     : ClaimDialog(screen, QStringLiteral("markSubmittedDialog"),
                   correction ? QStringLiteral("Mark corrected claim as submitted")
                              : QStringLiteral("Mark claim as submitted")) {
-    _channel = new QComboBox;
+    _channel = new DropDown;
     _channel->setObjectName(QStringLiteral("channel"));
     _channel->addItems(kChannels);
     content().addWidget(captioned(QStringLiteral("Sent via"), _channel));

@@ -3,6 +3,7 @@
 #include "clinical/diary_store.h"
 #include "clinical/screens/diary_parts.h"
 #include "ui/action_guard.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"

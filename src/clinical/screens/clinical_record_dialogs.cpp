@@ -4,6 +4,7 @@
 #include "clinical/follow_up_store.h"
 #include "clinical/screens/diary_parts.h"
 #include "clinical/screens/form_dialog.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"

@@ -3,41 +3,10 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
-#include <QComboBox>
 #include <QIcon>
 #include <QPainter>
 
 namespace qb {
-
-namespace {
-
-// The outlined drop-down with a chevron at its end in the muted colour.
-class ChoiceField : public QComboBox {
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QComboBox::paintEvent(event);
-        const Theme& t = theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(isEnabled() ? t.muted : t.hairline, t.size.focusRing, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const qreal half = t.size.noteIcon / 4.0;
-        const QPointF centre(width() - t.size.fieldPadding - half, height() / 2.0);
-        painter.drawPolyline(QPolygonF(
-            {centre + QPointF(-half, -half / 2), centre + QPointF(0, half / 2), centre + QPointF(half, -half / 2)}));
-    }
-};
-
-}  // namespace
-
-QComboBox* choiceField(const QString& name) {
-    auto* field = new ChoiceField;
-    field->setObjectName(name);
-    field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    field->setMinimumHeight(theme().size.fieldHeight);
-    field->setCursor(Qt::PointingHandCursor);
-    return field;
-}
 
 TextField* namedField(const QString& label, const QString& name) {
     auto* field = new TextField(label);

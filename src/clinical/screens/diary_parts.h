@@ -6,7 +6,6 @@
 #include <QVariant>
 #include <functional>
 
-class QComboBox;
 class QIcon;
 class QPainter;
 
@@ -18,9 +17,6 @@ class TextField;
 
 // A one-line field with its label, found by its name.
 TextField* namedField(const QString& label, const QString& name);
-
-// A drop-down of the diary's dialogs, as wide as its dialog, nothing chosen until the user chooses.
-QComboBox* choiceField(const QString& name);
 
 // An id as a drop-down entry's data.
 inline QVariant idData(Id id) { return QVariant::fromValue(static_cast<qlonglong>(id)); }

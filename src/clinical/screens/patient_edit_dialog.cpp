@@ -1,6 +1,7 @@
 #include "clinical/screens/patient_edit_dialog.h"
 
 #include "store/formatters.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -43,7 +44,7 @@ PatientEditDialog::PatientEditDialog(QWidget& parent, Store& store, Id practice,
     QStringList texts;
     for (const QString& column : editedColumns()) texts.append(patient.text(column));
     const QString storedType = patient.text(QStringLiteral("identity_type"));
-    _identityType = new QComboBox;
+    _identityType = new DropDown;
     _identityType->setObjectName(QStringLiteral("identityType"));
     _identityType->addItems({QStringLiteral("South African ID"), QStringLiteral("Passport")});
     _identityType->setCurrentText(storedType.isEmpty() ? QStringLiteral("South African ID") : storedType);

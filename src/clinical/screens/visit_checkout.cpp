@@ -6,6 +6,7 @@
 #include "store/clock.h"
 #include "store/money_text.h"
 #include "store/permissions.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"
@@ -144,7 +145,7 @@ QWidget* VisitDialog::buildCheckout() {
     issued->addWidget(c.balance);
     c.receiptAmount = billingField(QStringLiteral("Receipt amount (R)"), QStringLiteral("receiptAmount"));
     c.receiptAmount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    c.method = new QComboBox;
+    c.method = new DropDown;
     c.method->setObjectName(QStringLiteral("method"));
     c.method->addItems({QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("EFT")});
     c.reference = billingField(QStringLiteral("Reference (optional)"), QStringLiteral("reference"));

@@ -2,6 +2,7 @@
 
 #include "clinical/diary_store.h"
 #include "clinical/screens/diary_parts.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 

@@ -4,6 +4,7 @@
 #include "clinical/screens/diary_parts.h"
 #include "store/clock.h"
 #include "store/permissions.h"
+#include "ui/drop_down.h"
 #include "ui/screen_parts.h"
 
 #include <QComboBox>

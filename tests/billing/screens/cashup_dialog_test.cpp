@@ -107,6 +107,7 @@ TEST_F(CashupScreen, RefusesUnexplainedVariancesAndBadCashFiguresKeepingTheDialo
         EXPECT_EQ(screen.refusal(dialog), QString::fromLatin1(c.sentence));
     }
     EXPECT_EQ(screen.text(QStringLiteral("counted:Card")), QStringLiteral("three"));
+    ScreenDriver::snapshot(window, QStringLiteral("cashup-refusal"));
     EXPECT_EQ(cashups(), 0);
 
     // A float left out of the cash count is a variance; explained, and rounded half away from zero, it closes.

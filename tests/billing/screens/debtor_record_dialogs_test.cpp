@@ -23,7 +23,7 @@ class DebtorDialogs : public BillingTest {
 protected:
     void SetUp() override {
         BillingTest::SetUp();
-        ScreenDriver::showActive(window, 1100, 860);
+        ScreenDriver::showActive(window, 1280, 720);
         invoice = addInvoice({{1, 20000}});
         store->database.run(QStringLiteral("UPDATE invoices SET state='Issued', number=7, prefix_snapshot='INV', "
                                            "issued_at=?, issued_on='2026-03-02' WHERE id=?"),
@@ -105,6 +105,7 @@ TEST_F(DebtorDialogs, ARefusalShowsInItsDialogUntilTheNextSuccess) {
     screen.click(QStringLiteral("saveArrangement"));
     const QString notWhole = QStringLiteral("Enter an amount and whole-number schedule values.");
     EXPECT_EQ(screen.refusal(arrangement), notWhole);
+    ScreenDriver::snapshot(window, QStringLiteral("arrangement-refusal"));
     EXPECT_EQ(screen.text(QStringLiteral("installments"), arrangement), QStringLiteral("2.5"));
     EXPECT_EQ(status.shown(), notWhole);
     arrangement->reject();
@@ -113,6 +114,7 @@ TEST_F(DebtorDialogs, ARefusalShowsInItsDialogUntilTheNextSuccess) {
     screen.type(QStringLiteral("amount"), QStringLiteral("abc"));
     screen.click(QStringLiteral("requestWriteoff"));
     EXPECT_EQ(screen.refusal(writeoff), QStringLiteral("Enter a valid write-off amount."));
+    ScreenDriver::snapshot(window, QStringLiteral("writeoff-refusal"));
     EXPECT_EQ(screen.text(QStringLiteral("amount"), writeoff), QStringLiteral("abc"));
     screen.type(QStringLiteral("amount"), QStringLiteral("150"));
     screen.type(QStringLiteral("reason"), QStringLiteral("Hardship"));
@@ -214,6 +216,7 @@ TEST_F(DebtorDialogs, TheFirstKeysTypedLandInTheDisputesFirstField) {
     DebtorDisputeDialog::open(window, *store, practice, row, status);
     screen.typeHere(QStringLiteral("50"));
     EXPECT_EQ(screen.text(QStringLiteral("amount")), QStringLiteral("50"));
+    ScreenDriver::snapshot(window, QStringLiteral("dispute-first-key"));
 }
 
 TEST_F(DebtorDialogs, TheAgeingRowsOpenTheseDialogsAndRecomputeWhenTheyClose) {

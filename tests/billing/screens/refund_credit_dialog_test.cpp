@@ -41,6 +41,7 @@ TEST_F(RefundScreen, OffersTheReceiptsCreditAndRefundsItOnce) {
     record(QStringLiteral("150.01"), QStringLiteral("Overpaid"));
     EXPECT_EQ(status.messages.last(), "Refund must be within unapplied receipt credit and include a reason.");
     EXPECT_EQ(screen.refusal(dialog), "Refund must be within unapplied receipt credit and include a reason.");
+    ScreenDriver::snapshot(window, QStringLiteral("refund-refusal"));
     EXPECT_TRUE(dialog && dialog->isVisible());
     record(QStringLiteral("150"), QStringLiteral("Overpaid"));
     EXPECT_EQ(status.messages.last(), "Refund recorded locally.");

@@ -100,6 +100,7 @@ TEST_F(StatementScreens, AnAuthorityIsRecordedWithEvidenceAndListed) {
               QStringLiteral(
                   "Select a different patient recipient and provide valid dates, authority reference and evidence."));
     EXPECT_EQ(screen.refusal(recipients), status.messages.last());
+    ScreenDriver::snapshot(window, QStringLiteral("recipients-refusal"));
     EXPECT_EQ(screen.text(QStringLiteral("authorityReference")), QStringLiteral("POA-7"));
 
     screen.find<QPlainTextEdit>(QStringLiteral("verificationEvidence"))->setPlainText(QStringLiteral("Certified copy"));
@@ -158,6 +159,7 @@ TEST_F(StatementScreens, TheRecipientsDialogKeepsItsButtonsInsideTheWindow) {
     EXPECT_TRUE(ScreenDriver::wholeInView(*screen.find<QPushButton>(QStringLiteral("close"), recipients)));
     EXPECT_TRUE(ScreenDriver::wholeInView(*screen.find<QPushButton>(QStringLiteral("recordAuthority"), recipients)));
     EXPECT_LE(recipients->geometry().bottom(), window.height() - theme().size.dialogMargin);
+    ScreenDriver::snapshot(window, QStringLiteral("recipients-720"));
 }
 
 TEST_F(StatementScreens, WithoutAnotherFileThereIsNoForm) {

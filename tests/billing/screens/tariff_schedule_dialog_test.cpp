@@ -59,6 +59,7 @@ TEST_F(TariffScreen, AFailureGoesToTheStatusLineAndKeepsTheDialogAsTyped) {
         EXPECT_EQ(screen.refusal(dialog), sentence);
         EXPECT_EQ(screen.text(QStringLiteral("amount")), amount);
     }
+    ScreenDriver::snapshot(window, QStringLiteral("tariff-refusal"));
     EXPECT_EQ(rowCount(QStringLiteral("tariffs")), 0);
     screen.click(QStringLiteral("cancel"));
     ScreenDriver::settle();

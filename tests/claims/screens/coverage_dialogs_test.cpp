@@ -73,6 +73,7 @@ TEST_F(CoverageDialogsTest, AddCoverSavesAnOpenPeriodAndStaysOpenOnARefusal) {
     screen.click(QStringLiteral("confirm"), dialog);
     EXPECT_EQ(status, "Check scheme, plan, member number, dependant code and coverage dates.");
     EXPECT_EQ(screen.refusal(dialog), status);
+    ScreenDriver::snapshot(*window, QStringLiteral("add-cover-refusal"));
     EXPECT_EQ(screen.text(QStringLiteral("memberNumber")), "0012");
 
     screen.type(QStringLiteral("validFrom"), QStringLiteral("2026-02-01"), dialog);

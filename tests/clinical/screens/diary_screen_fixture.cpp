@@ -83,11 +83,6 @@ void DiaryScreenTest::choose(QComboBox* field, int index) {
     emit field->activated(index);
 }
 
-void DiaryScreenTest::snapshot(const QString& name) {
-    const QString folder = qEnvironmentVariable("QB_SCREENSHOT_DIR");
-    if (folder.isEmpty()) return;
-    ScreenDriver::settle();
-    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
+void DiaryScreenTest::snapshot(const QString& name) { ScreenDriver::snapshot(*window, name); }
 
 }  // namespace qb::test
