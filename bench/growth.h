@@ -29,13 +29,17 @@ Data& ofSize(int size) {
 
 using SizedBenchmark = void (*)(benchmark::State&, int);
 
-// "<name>/<size>" for every size, each size's benchmarks in the order given.
+// "<name>/<size>" for every size, each size's benchmarks in the order given; a fixed number of iterations for work
+// too long to repeat at will.
 inline void registerBySize(std::initializer_list<int> sizes,
                            std::initializer_list<std::pair<const char*, SizedBenchmark>> benchmarks,
-                           benchmark::TimeUnit unit) {
+                           benchmark::TimeUnit unit, int iterations = 0) {
     for (const int size : sizes)
-        for (const auto& [name, run] : benchmarks)
-            benchmark::RegisterBenchmark((name + ("/" + std::to_string(size))).c_str(), run, size)->Unit(unit);
+        for (const auto& [name, run] : benchmarks) {
+            auto* registered =
+                benchmark::RegisterBenchmark((name + ("/" + std::to_string(size))).c_str(), run, size)->Unit(unit);
+            if (iterations > 0) registered->Iterations(iterations);
+        }
 }
 
 }  // namespace qb::bench

@@ -1,8 +1,10 @@
-// Staging an ERA file of 100,000 lines (20,000 payments of five lines) against 20,000 accepted claims, beside the
-// bare work it stands on: splitting the same text into rows and inserting the same rows with prepared statements
-// in one transaction. Reports rows per second and the ratio to the bare work.
+// Staging an ERA file of 10,000, 100,000 and 300,000 lines (payments of five lines) against 20,000 accepted claims,
+// beside the bare work it stands on: splitting the same text into rows and inserting the same rows, each with the
+// claim and claim line it names, with prepared statements in one transaction. Reports rows per second, which should
+// not fall as the file grows.
 #include "busy_practice.h"
 #include "claims/local_remittance_workflow.h"
+#include "growth.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,14 +13,13 @@ using namespace qb;
 namespace {
 
 constexpr int kClaims = 20000;
-constexpr int kPayments = 20000;
 constexpr int kLinesPerPayment = 5;
-constexpr int kRows = kPayments * kLinesPerPayment;
 
 struct StagingData : bench::BusyPractice {
     int files = 0;
+    int rows = 0;
 
-    StagingData() {
+    explicit StagingData(int lines) : rows(lines) {
         Database& db = store->database;
         store->transaction([&] {
             db.run(QStringLiteral("INSERT INTO patients(practice,file,name,dob,phone) VALUES(?,1,'P','1980-01-01','')"),
@@ -62,7 +63,7 @@ struct StagingData : bench::BusyPractice {
         QString text = QStringLiteral(
             "transaction_ref,payer,payee,claim_reference,line_reference,paid_cents,offset_cents,received_day,"
             "payment_to_member\n");
-        for (int row = 0; row < kRows; ++row) {
+        for (int row = 0; row < rows; ++row) {
             const int claim = (row * 7) % kClaims;
             text += QStringLiteral("F%1-P%2,Acme Health,Dr Naidoo,C%3,%4,100,0,2026-03-01,no\n")
                         .arg(file)
@@ -74,13 +75,8 @@ struct StagingData : bench::BusyPractice {
     }
 };
 
-StagingData& data() {
-    static StagingData instance;
-    return instance;
-}
-
-void BM_StageEraFile(benchmark::State& state) {
-    auto& d = data();
+void BM_StageEraFile(benchmark::State& state, int lines) {
+    auto& d = bench::ofSize<StagingData>(lines);
     LocalRemittanceWorkflow workflow(*d.store);
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,11 +84,11 @@ void BM_StageEraFile(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(workflow.stageRemittanceCsv(d.practice, QStringLiteral("ERA"), "era.csv", text));
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] = benchmark::Counter(double(lines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_BareParseAndInsert(benchmark::State& state) {
-    auto& d = data();
+void BM_BareParseAndInsert(benchmark::State& state, int lines) {
+    auto& d = bench::ofSize<StagingData>(lines);
     Database& db = d.store->database;
     for (auto _ : state) {
         state.PauseTiming();
@@ -109,7 +105,7 @@ void BM_BareParseAndInsert(benchmark::State& state) {
                 "transaction_day,row_digest) VALUES(?,?,'ERA',?,?,?,500,?,'')"));
             Statement line = db.prepare(QStringLiteral(
                 "INSERT INTO remittance_advice_lines(transaction_id,row_number,claim_reference,line_reference,"
-                "paid_cents,offset_cents) VALUES(?,?,?,?,?,0)"));
+                "paid_cents,offset_cents,claim_id,claim_line_id,state) VALUES(?,?,?,?,?,0,?,?,'Unmatched')"));
             Id current = 0;
             for (qsizetype n = 1; n < lines.size(); ++n) {
                 const QStringList f = lines[n].split(QLatin1Char(','));
@@ -117,14 +113,20 @@ void BM_BareParseAndInsert(benchmark::State& state) {
                     transaction.run({d.practice, file, f[0], f[1], f[2], f[7]});
                     current = db.lastInsertRowId();
                 }
-                line.run({current, n + 1, f[3], f[4], f[5].toLongLong()});
+                // Claim n is row n+1 and its lines 2n+1 ("0190") and 2n+2 ("0191"), as seeded.
+                const Id claim = f[3].mid(1).toLongLong() + 1;
+                line.run({current, n + 1, f[3], f[4], f[5].toLongLong(), claim,
+                          2 * claim - (f[4] == QLatin1String("0190") ? 1 : 0)});
             }
         });
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] = benchmark::Counter(double(lines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_StageEraFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareParseAndInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+const bool registered =
+    (bench::registerBySize({10000, 100000, 300000},
+                           {{"BM_StageEraFile", BM_StageEraFile}, {"BM_BareParseAndInsert", BM_BareParseAndInsert}},
+                           benchmark::kMillisecond, 3),
+     true);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace qb {
 
@@ -38,45 +39,56 @@ std::optional<std::int64_t> readWholeCents(const QString& text) {
     return value;
 }
 
-CsvRows LocalRemittanceWorkflow::_parseCsv(const QString& text) {
-    CsvRows rows;
-    QStringList row;
+bool CsvRecordReader::next(QStringList& fields) {
+    fields.clear();
+    const qsizetype size = _text.size();
+    if (_at >= size) return false;
     QString field;
     bool quoted = false;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
+    // Plain text is copied in runs, not character by character.
+    qsizetype run = _at;
+    const auto flush = [&](qsizetype end) {
+        if (end > run) field.append(_text.mid(run, end - run));
+    };
+    for (qsizetype i = _at; i < size; ++i) {
+        const QChar c = _text[i];
         if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
+            if (c != QLatin1Char('"')) continue;
+            flush(i);
+            if (i + 1 < size && _text[i + 1] == QLatin1Char('"')) {
+                run = ++i;
             } else {
-                field += c;
+                quoted = false;
+                run = i + 1;
             }
         } else if (c == QLatin1Char('"')) {
+            flush(i);
             quoted = true;
+            run = i + 1;
         } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
+            flush(i);
+            fields << std::exchange(field, QString());
+            run = i + 1;
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            row << field;
-            field.clear();
-            rows.push_back(row);
-            row.clear();
-        } else {
-            field += c;
+            flush(i);
+            fields << field;
+            _at = c == QLatin1Char('\r') && i + 1 < size && _text[i + 1] == QLatin1Char('\n') ? i + 2 : i + 1;
+            return true;
         }
     }
     if (quoted) throw UserError(QStringLiteral("CSV contains an unclosed quoted field."));
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows.push_back(row);
-    }
+    flush(size);
+    _at = size;
+    if (field.isEmpty() && fields.isEmpty()) return false;
+    fields << field;
+    return true;
+}
+
+CsvRows LocalRemittanceWorkflow::_parseCsv(const QString& text) {
+    CsvRows rows;
+    CsvRecordReader reader(text);
+    QStringList fields;
+    while (reader.next(fields)) rows.push_back(fields);
     return rows;
 }
 
@@ -90,9 +102,8 @@ void CsvColumns::require(const QString& kind, const QStringList& names) const {
             throw UserError(QStringLiteral("Required %1 CSV columns: %2.").arg(kind, names.join(QStringLiteral(", "))));
 }
 
-QString CsvColumns::cell(const QStringList& row, const QString& name) const {
-    const qsizetype at = _index.value(name, -1);
-    return at >= 0 && at < row.size() ? csvTrimmed(row.at(at)) : QString();
+QString CsvColumns::cell(const QStringList& row, qsizetype column) {
+    return column >= 0 && column < row.size() ? csvTrimmed(row.at(column)) : QString();
 }
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,14 +21,34 @@ QString sha256Hex(const QString& text);
 // A whole number of cents with an optional sign; nothing for any other text or past 64 bits.
 std::optional<std::int64_t> readWholeCents(const QString& text);
 
+// Reads a remittance file's text one record at a time: fields split at commas, records at line breaks (CR, LF or
+// CRLF); a double quote opens or closes a quoted stretch anywhere in a field, where commas and line breaks are
+// text and a doubled quote is one quote. Text after the last line break is one more record unless it is empty.
+class CsvRecordReader {
+public:
+    explicit CsvRecordReader(QStringView text) : _text(text) {}
+    // The next record's fields, or false at the end; raises "CSV contains an unclosed quoted field." when the
+    // text ends inside quotes.
+    bool next(QStringList& fields);
+    // Where the next record starts.
+    qsizetype position() const { return _at; }
+
+private:
+    QStringView _text;
+    qsizetype _at = 0;
+};
+
 // The columns of a remittance file by header name: names trimmed and lower-cased, the last repeat counting.
 class CsvColumns {
 public:
     explicit CsvColumns(const QStringList& header);
     // Raises "Required <kind> CSV columns: <names>." unless every name is a column.
     void require(const QString& kind, const QStringList& names) const;
-    // The row's trimmed cell of the column; empty for a short row.
-    QString cell(const QStringList& row, const QString& name) const;
+    // The column's position, -1 when there is none.
+    qsizetype column(const QString& name) const { return _index.value(name, -1); }
+    // The row's trimmed cell of the column; empty for a short row or a missing column.
+    QString cell(const QStringList& row, const QString& name) const { return cell(row, column(name)); }
+    static QString cell(const QStringList& row, qsizetype column);
 
 private:
     QHash<QString, qsizetype> _index;

@@ -18,9 +18,53 @@ const QStringList kBankColumns = {"transaction_ref",   "payer",        "payee",
 const QString kInvalidGroup = QStringLiteral("Invalid signed amount or transaction date.");
 const QString kNotUnique = QStringLiteral("Claim or approved claim line could not be matched uniquely.");
 
+// Where one record of the file sits in its text, and its place among the file's records (the header is 0).
+struct RecordSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    int number = 0;
+};
+
 struct Group {
     QString reference{};
-    std::vector<int> rows{};  // indexes into the parsed rows
+    std::vector<RecordSpan> rows{};
+};
+
+// The file read once to find its header and to gather its records by transaction reference, keeping only where
+// each record sits: the fields are read again one group at a time, so the whole file's rows are never held.
+struct RecordIndex {
+    QStringList header{};
+    int records = 0;
+    std::vector<Group> groups{};
+    // The first record that has fields but no transaction reference.
+    std::optional<int> missingReference{};
+
+    explicit RecordIndex(const QString& text) {
+        CsvRecordReader reader(text);
+        QStringList fields;
+        QHash<QString, size_t> groupOf;
+        qsizetype reference = -1;
+        for (qsizetype begin = reader.position(); reader.next(fields); begin = reader.position()) {
+            const int number = records++;
+            if (number == 0) {
+                header = fields;
+                reference = CsvColumns(header).column(QStringLiteral("transaction_ref"));
+                continue;
+            }
+            if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return csvIsBlank(f); })) continue;
+            const QString key = CsvColumns::cell(fields, reference);
+            if (key.isEmpty()) {
+                if (!missingReference) missingReference = number;
+                continue;
+            }
+            auto at = groupOf.constFind(key);
+            if (at == groupOf.constEnd()) {
+                at = groupOf.insert(key, groups.size());
+                groups.push_back({key, {}});
+            }
+            groups[*at].rows.push_back({begin, reader.position(), number});
+        }
+    }
 };
 
 struct ClaimLineFacts {
@@ -143,9 +187,9 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
         const bool era = kind == QLatin1String("ERA");
         if ((!era && kind != QLatin1String("Bank")) || sourceName.trimmed().isEmpty())
             throw UserError(QStringLiteral("Choose an ERA or Bank CSV file."));
-        const CsvRows rows = _parseCsv(csvText);
-        if (rows.size() < 2) throw UserError(QStringLiteral("The CSV has no data rows."));
-        const CsvColumns columns(rows.front());
+        const RecordIndex file(csvText);
+        if (file.records < 2) throw UserError(QStringLiteral("The CSV has no data rows."));
+        const CsvColumns columns(file.header);
         columns.require(kind, era ? kEraColumns : kBankColumns);
 
         const QString digest = sha256Hex(csvText);
@@ -160,33 +204,28 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
                               "VALUES(?,?,?,?,?)"),
                {practice, kind, sourceName, digest, now});
         StagingResult result{.fileId = db.lastInsertRowId()};
-
-        std::vector<Group> groups;
-        QHash<QString, size_t> groupOf;
-        for (size_t i = 1; i < rows.size(); ++i) {
-            const QStringList& row = rows[i];
-            if (std::all_of(row.begin(), row.end(), [](const QString& f) { return csvIsBlank(f); })) continue;
-            const QString reference = columns.cell(row, QStringLiteral("transaction_ref"));
-            if (reference.isEmpty()) throw UserError(QStringLiteral("Row %1 is missing transaction_ref.").arg(i + 1));
-            auto at = groupOf.constFind(reference);
-            if (at == groupOf.constEnd()) {
-                at = groupOf.insert(reference, groups.size());
-                groups.push_back({reference, {}});
-            }
-            groups[*at].rows.push_back(static_cast<int>(i));
-        }
+        if (file.missingReference)
+            throw UserError(QStringLiteral("Row %1 is missing transaction_ref.").arg(*file.missingReference + 1));
 
         Statement existing = db.prepare(QStringLiteral(
             "SELECT id,state,row_digest FROM remittance_transactions WHERE practice=? AND kind=? AND reference=?"));
         Statement exception = db.prepare(QStringLiteral(
             "INSERT INTO remittance_exceptions(practice,transaction_id,line_id,kind,reference,details,created_at) "
             "VALUES(?,?,?,?,?,?,?)"));
+        Statement insertTransaction =
+            db.prepare(QStringLiteral("INSERT INTO remittance_transactions(practice,file_id,kind,reference,payer,payee,"
+                                      "account_reference,amount_cents,offset_cents,transaction_day,state,row_digest) "
+                                      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
+        Statement hold = db.prepare(QStringLiteral("UPDATE remittance_transactions SET state='Held' WHERE id=?"));
         Statement insertLine = db.prepare(QStringLiteral(
             "INSERT INTO remittance_advice_lines(transaction_id,row_number,claim_reference,line_reference,paid_cents,"
             "offset_cents,claim_id,claim_line_id,state,details) VALUES(?,?,?,?,?,?,?,?,?,?)"));
         Statement memberFollowUp = db.prepare(QStringLiteral(
             "INSERT OR IGNORE INTO claim_member_followups(claim_id,claim_line_id,transaction_reference,payee,"
             "amount_cents,recorded_at) VALUES(?,?,?,?,?,?)"));
+        Statement contactMember =
+            db.prepare(QStringLiteral("INSERT INTO remittance_followups(practice,transaction_id,reason,created_at) "
+                                      "VALUES(?,?,'Payment made to member; contact member and record evidence.',?)"));
         auto raise = [&](const Value& transaction, const Value& line, const QString& reference,
                          const QString& details) {
             exception.run({practice, transaction, line, kind, reference, details, now});
@@ -195,11 +234,26 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
         std::optional<EraLineMatcher> matcher;
         if (era) matcher.emplace(db, practice);
 
-        const QString amountColumn = era ? QStringLiteral("paid_cents") : QStringLiteral("amount_cents");
-        const QString dayColumn = era ? QStringLiteral("received_day") : QStringLiteral("transaction_day");
-        for (const Group& group : groups) {
+        const auto column = [&](const char* name) { return columns.column(QLatin1String(name)); };
+        const qsizetype payerColumn = column("payer");
+        const qsizetype payeeColumn = column("payee");
+        const qsizetype accountColumn = column("account_reference");
+        const qsizetype amountColumn = column(era ? "paid_cents" : "amount_cents");
+        const qsizetype dayColumn = column(era ? "received_day" : "transaction_day");
+        const qsizetype offsetColumn = column("offset_cents");
+        const qsizetype memberColumn = column("payment_to_member");
+        const qsizetype claimColumn = column("claim_reference");
+        const qsizetype lineColumn = column("line_reference");
+        std::vector<QStringList> rows;
+        for (const Group& group : file.groups) {
+            // The group's records read again from their place in the text.
+            rows.resize(group.rows.size());
+            for (size_t n = 0; n < group.rows.size(); ++n) {
+                const RecordSpan& span = group.rows[n];
+                CsvRecordReader(QStringView(csvText).mid(span.begin, span.end - span.begin)).next(rows[n]);
+            }
             QStringList digestRows;
-            for (int i : group.rows) digestRows << rows[i].join(QChar(0x1F));
+            for (const QStringList& row : rows) digestRows << row.join(QChar(0x1F));
             const QString rowDigest =
                 sha256Hex(kind + QChar(0x1E) + group.reference + QChar(0x1E) + digestRows.join(QChar(0x1E)));
             existing.bind({practice, kind, group.reference});
@@ -208,35 +262,33 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
             if (known) {
                 if (known->text(QStringLiteral("row_digest")) == rowDigest) continue;
                 const Id id = known->integer(QStringLiteral("id"));
-                if (known->text(QStringLiteral("state")) != remittance_state::matched)
-                    db.run(QStringLiteral("UPDATE remittance_transactions SET state='Held' WHERE id=?"), {id});
+                if (known->text(QStringLiteral("state")) != remittance_state::matched) hold.run({id});
                 raise(id, nullptr, group.reference,
                       QStringLiteral("Conflicting duplicate transaction reference in %1.").arg(sourceName));
                 continue;
             }
 
-            const QStringList& first = rows[group.rows.front()];
-            const QString payer = columns.cell(first, QStringLiteral("payer"));
-            const QString payee = columns.cell(first, QStringLiteral("payee"));
+            const QStringList& first = rows.front();
+            const QString payer = CsvColumns::cell(first, payerColumn);
+            const QString payee = CsvColumns::cell(first, payeeColumn);
             if (payer.isEmpty() || payee.isEmpty()) {
                 raise(nullptr, nullptr, group.reference, QStringLiteral("Missing payer or payee."));
                 continue;
             }
-            const QString day = columns.cell(first, dayColumn);
+            const QString day = CsvColumns::cell(first, dayColumn);
             std::int64_t total = 0;
             std::int64_t offsets = 0;
             bool readable = true;
             bool member = false;
             std::vector<std::optional<std::int64_t>> amounts;
             std::vector<std::int64_t> lineOffsets;
-            for (int i : group.rows) {
-                amounts.push_back(readWholeCents(columns.cell(rows[i], amountColumn)));
+            for (const QStringList& row : rows) {
+                amounts.push_back(readWholeCents(CsvColumns::cell(row, amountColumn)));
                 readable = readable && amounts.back() && addChecked(total, *amounts.back());
                 if (era) {
-                    lineOffsets.push_back(
-                        readWholeCents(columns.cell(rows[i], QStringLiteral("offset_cents"))).value_or(0));
+                    lineOffsets.push_back(readWholeCents(CsvColumns::cell(row, offsetColumn)).value_or(0));
                     readable = readable && addChecked(offsets, lineOffsets.back());
-                    member = member || isMemberPayment(columns.cell(rows[i], QStringLiteral("payment_to_member")));
+                    member = member || isMemberPayment(CsvColumns::cell(row, memberColumn));
                 }
             }
             if (!readable) total = 0;
@@ -247,12 +299,9 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
             const QString state = member                ? QString(remittance_state::memberFollowUp)
                                   : (!era && total < 0) ? QString(remittance_state::held)
                                                         : QString(remittance_state::unmatched);
-            db.run(QStringLiteral("INSERT INTO remittance_transactions(practice,file_id,kind,reference,payer,payee,"
-                                  "account_reference,amount_cents,offset_cents,transaction_day,state,row_digest) "
-                                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {practice, result.fileId, kind, group.reference, payer, payee,
-                    era ? QString() : columns.cell(first, QStringLiteral("account_reference")), total, offsets, day,
-                    state, rowDigest});
+            insertTransaction.run({practice, result.fileId, kind, group.reference, payer, payee,
+                                   era ? QString() : CsvColumns::cell(first, accountColumn), total, offsets, day, state,
+                                   rowDigest});
             const Id transaction = db.lastInsertRowId();
             ++result.transactions;
 
@@ -263,29 +312,25 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
                               "Debit transaction retained with its negative sign and held from payment matching."));
                 continue;
             }
-            for (size_t n = 0; n < group.rows.size(); ++n) {
-                const int i = group.rows[n];
-                const QStringList& row = rows[i];
-                const QString claimReference = columns.cell(row, QStringLiteral("claim_reference"));
-                const QString lineReference = columns.cell(row, QStringLiteral("line_reference"));
+            for (size_t n = 0; n < rows.size(); ++n) {
+                const int number = group.rows[n].number;
+                const QString claimReference = CsvColumns::cell(rows[n], claimColumn);
+                const QString lineReference = CsvColumns::cell(rows[n], lineColumn);
                 const std::int64_t paid = amounts[n].value_or(-1);
                 if (paid < 0)
-                    throw UserError(QStringLiteral("ERA line %1 has an invalid paid_cents value.").arg(i + 1));
+                    throw UserError(QStringLiteral("ERA line %1 has an invalid paid_cents value.").arg(number + 1));
                 const LineOutcome line = matcher->classify(claimReference, lineReference, paid, member);
-                insertLine.run({transaction, i + 1, claimReference, lineReference, paid, lineOffsets[n], line.claim,
-                                line.claimLine, line.state, line.details});
+                insertLine.run({transaction, number + 1, claimReference, lineReference, paid, lineOffsets[n],
+                                line.claim, line.claimLine, line.state, line.details});
                 const Id lineId = db.lastInsertRowId();
                 if (member && line.claimLine && paid > 0)
                     memberFollowUp.run({*line.claim, *line.claimLine, group.reference, payee, paid, now});
                 if (line.state == remittance_state::held) {
-                    db.run(QStringLiteral("UPDATE remittance_transactions SET state='Held' WHERE id=?"), {transaction});
+                    hold.run({transaction});
                     raise(transaction, lineId, group.reference, line.details);
                 }
             }
-            if (member)
-                db.run(QStringLiteral("INSERT INTO remittance_followups(practice,transaction_id,reason,created_at) "
-                                      "VALUES(?,?,'Payment made to member; contact member and record evidence.',?)"),
-                       {practice, transaction, now});
+            if (member) contactMember.run({practice, transaction, now});
         }
         _recordRemittanceAudit(practice, QStringLiteral("remittance-file-staged"), QStringLiteral("remittance-file"),
                                result.fileId);
