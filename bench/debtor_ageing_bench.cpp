@@ -1,7 +1,9 @@
-// The debtors ageing of a practice of ten busy years: 500,000 issued invoices, a tenth of them still owing and a
-// third with a scheme claim, beside one bare aggregate query over the same posting tables.
+// The debtors ageing of a practice of a tenth of, as many as and three times a busy practice's ten years (50,000,
+// 500,000 and 1,500,000 issued invoices), a tenth of them still owing and a third with a scheme claim, beside one
+// bare aggregate query over the same posting tables. The ageing should grow no faster than the invoices.
 #include "billing/billing_store.h"
 #include "busy_practice.h"
+#include "growth.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +11,11 @@ using namespace qb;
 
 namespace {
 
-constexpr int kInvoices = 500000;
 constexpr int kPatients = 20000;
 const QString kDay = QStringLiteral("2026-03-02");
 
 struct AgeingData : bench::BusyPractice {
-    AgeingData() {
+    explicit AgeingData(int invoices) {
         Database& db = store->database;
         store->transaction([&] {
             bench::Seeder seed(*this);
@@ -30,9 +31,9 @@ struct AgeingData : bench::BusyPractice {
                 db.prepare(QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,"
                                           "charged_cents) VALUES(?,?,'RPL','0190','Consultation',65000)"));
             const QDate first(2016, 3, 2);
-            for (int n = 0; n < kInvoices; ++n) {
+            for (int n = 0; n < invoices; ++n) {
                 const int file = 1 + n % kPatients;
-                const QString day = first.addDays(n * 3650 / kInvoices).toString(Qt::ISODate);
+                const QString day = first.addDays(n * 3650LL / invoices).toString(Qt::ISODate);
                 const QString at = day + QStringLiteral("T08:00:00.000Z");
                 const Id visit = seed.encounter(file, day);
                 const Id id = seed.invoice(file, visit, n + 1, at, day,
@@ -57,31 +58,24 @@ struct AgeingData : bench::BusyPractice {
     }
 };
 
-AgeingData& data() {
-    static AgeingData instance;
-    return instance;
-}
-
-void BM_InvoiceAging(benchmark::State& state) {
-    auto& d = data();
+void BM_InvoiceAging(benchmark::State& state, int invoices) {
+    auto& d = bench::ofSize<AgeingData>(invoices);
     BillingStore billing(*d.store);
     std::size_t rows = 0;
     for (auto _ : state) rows = billing.invoiceAging(d.practice, kDay).size();
     state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_InvoiceAging)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The one invoice's row that a payment reminder reads, for an open invoice with a claim.
-void BM_OneInvoiceRow(benchmark::State& state) {
-    auto& d = data();
+void BM_OneInvoiceRow(benchmark::State& state, int invoices) {
+    auto& d = bench::ofSize<AgeingData>(invoices);
     BillingStore billing(*d.store);
     for (auto _ : state) benchmark::DoNotOptimize(billing.invoiceAgingRow(d.practice, 1, kDay));
 }
-BENCHMARK(BM_OneInvoiceRow)->Unit(benchmark::kMillisecond);
 
 // The set-based read the ageing stands on: each issued invoice's total less what was allocated to it by the day.
-void BM_BareAgeingAggregate(benchmark::State& state) {
-    auto& d = data();
+void BM_BareAgeingAggregate(benchmark::State& state, int invoices) {
+    auto& d = bench::ofSize<AgeingData>(invoices);
     for (auto _ : state)
         benchmark::DoNotOptimize(d.store->database.rows(
             QStringLiteral("SELECT i.id, t.total - COALESCE(a.paid,0) AS balance FROM invoices i "
@@ -93,6 +87,12 @@ void BM_BareAgeingAggregate(benchmark::State& state) {
                            "WHERE i.practice=?1 AND i.state='Issued' AND t.total - COALESCE(a.paid,0) > 0"),
             {d.practice, kDay}));
 }
-BENCHMARK(BM_BareAgeingAggregate)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+const bool registered = (bench::registerBySize({50000, 500000, 1500000},
+                                               {{"BM_InvoiceAging", BM_InvoiceAging},
+                                                {"BM_BareAgeingAggregate", BM_BareAgeingAggregate},
+                                                {"BM_OneInvoiceRow", BM_OneInvoiceRow}},
+                                               benchmark::kMillisecond),
+                         true);
 
 }  // namespace

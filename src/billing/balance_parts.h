@@ -31,13 +31,12 @@ struct ClaimShares {
     std::int64_t patientDue = 0;
 };
 
-// The invoices picked by a filter on invoices i ("i.id=?1", or the practice's issued ones), with their patient's
-// name when joined, and the parts of each as at ?2 (every posting when ?2 is null), in the order given.
-Rows balancePartRows(Database& db, const QString& filter, const QString& order, const Params& params);
-// One row's parts, with its credit notes' total.
-BalanceParts balancePartsOf(const Row& row, std::int64_t credited);
-// Each credit note rounded by itself, summed per invoice, for a filter on credit_notes c with ?2 as above.
-std::unordered_map<Id, std::int64_t> creditedByInvoice(Database& db, const QString& filter, const Params& params);
+// The invoices with ids from ?3 up to but not including ?4 that a filter on invoices i picks (none: every one; ?1
+// for the filter's own use), with their patient's name (patients p), and the parts of each as at ?2 (every posting
+// when ?2 is null), by id; with owingOnly only those whose balance is positive.
+Rows balancePartRows(Database& db, const QString& filter, const Params& params, bool owingOnly = false);
+// One row's parts.
+BalanceParts balancePartsOf(const Row& row);
 // Every claim_lines column, by id, with its latest response (response_decision, as_at_approved_cents, and
 // as_at_decision falling back to the line's own) and latest assessment (as_at_patient_due_cents) recorded by the
 // UTC date ?2, for the claims a filter on a claim id column picks ("=?1", or the practice's claims).

@@ -252,8 +252,6 @@ private:
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
     // What that balance is made of, after requiring finance on the invoice's practice.
     BalanceParts _balanceParts(Id invoice, const std::optional<QString>& day);
-    // The ageing of the practice, or only of the one invoice.
-    std::vector<AgeingRow> _agingRows(Id practice, const QString& day, std::optional<Id> only);
     void _ensureFinanceSettings(Id practice);
     // The practice of an encounter, after requiring finance on it; none when there is no such encounter.
     std::optional<Id> _encounterPractice(Id encounter);

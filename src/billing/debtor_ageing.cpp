@@ -1,4 +1,5 @@
 // Debtors ageing: which issued invoices still had money owing at the end of a day, how long past due, and who owes it.
+#include "billing/ageing_run.h"
 #include "billing/ageing_store.h"
 #include "billing/balance_parts.h"
 #include "store/clock.h"
@@ -6,6 +7,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <tuple>
 
 namespace qb {
 
@@ -36,64 +38,99 @@ QString invoiceIssueDay(const Row& invoice) {
 }
 
 std::vector<AgeingRow> BillingStore::invoiceAging(Id practice, const QString& day) {
-    return _agingRows(practice, day, std::nullopt);
+    AgeingRun run(_store, practice, day);
+    while (!run.step()) {
+    }
+    return run.rows();
 }
 
 std::optional<AgeingRow> BillingStore::invoiceAgingRow(Id practice, Id invoice, const QString& day) {
-    std::vector<AgeingRow> rows = _agingRows(practice, day, invoice);
+    requireAgeingDay(day);
+    _store.requirePermission(permission::finance, practice);
+    std::vector<AgeingRow> rows = AgeingRun::rowsBetween(_store.database, practice, day, invoice, invoice + 1);
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
 
-std::vector<AgeingRow> BillingStore::_agingRows(Id practice, const QString& day, std::optional<Id> only) {
+AgeingRun::AgeingRun(Store& store, Id practice, const QString& day, std::int64_t idsPerStep)
+    : _store(store), _practice(practice), _day(day), _idsPerStep(std::max<std::int64_t>(idsPerStep, 1)) {
+    BillingStore::requireAgeingDay(day);
     _store.requirePermission(permission::finance, practice);
-    requireAgeingDay(day);
-    // The whole practice (or the one invoice) in three reads, by the same rules as one invoice's balance and split.
-    Database& db = _store.database;
-    Params params{practice, day};
-    if (only) params.push_back(*only);
-    const auto restrictTo = [&](const char* column) {
-        return only ? QStringLiteral(" AND %1=?3").arg(QLatin1String(column)) : QString();
-    };
-    const auto credited = creditedByInvoice(db, QStringLiteral("c.practice=?1") + restrictTo("c.invoice_id"), params);
-    const auto shares = claimSharesOf(claimLinesAsAt(
-        db, QStringLiteral("IN (SELECT id FROM claims WHERE practice=?1%1)").arg(restrictTo("invoice_id")), params));
+    const Row span = *_store.database.one(QStringLiteral("SELECT MIN(id) AS first, MAX(id) AS last FROM invoices"));
+    _first = _next = span.optInteger(QStringLiteral("first")).value_or(0);
+    _past = span.optInteger(QStringLiteral("last")).value_or(-1) + 1;
+}
+
+bool AgeingRun::step() {
+    if (_next < _past) {
+        const Id past = std::min(_past, _next + _idsPerStep);
+        _read(_store.database, _practice, _day, _next, past, _found);
+        _next = past;
+    }
+    return _next >= _past;
+}
+
+std::vector<AgeingRow> AgeingRun::rows() const {
+    std::vector<const Found*> order;
+    order.reserve(_found.size());
+    for (const Found& found : _found) order.push_back(&found);
+    std::sort(order.begin(), order.end(), [](const Found* a, const Found* b) {
+        return std::tie(a->issuedAt, a->row.number) < std::tie(b->issuedAt, b->row.number);
+    });
     std::vector<AgeingRow> rows;
-    for (const Row& invoice : balancePartRows(db,
-                                              QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT "
-                                                             "NULL") +
-                                                  restrictTo("i.id"),
-                                              QStringLiteral("i.issued_at, i.number"), params)) {
+    rows.reserve(order.size());
+    for (const Found* found : order) rows.push_back(found->row);
+    return rows;
+}
+
+std::vector<AgeingRow> AgeingRun::rowsBetween(Database& db, Id practice, const QString& day, Id first, Id past) {
+    std::vector<Found> found;
+    _read(db, practice, day, first, past, found);
+    std::vector<AgeingRow> rows;
+    for (Found& one : found) rows.push_back(std::move(one.row));
+    return rows;
+}
+
+void AgeingRun::_read(Database& db, Id practice, const QString& day, Id first, Id past, std::vector<Found>& found) {
+    // By the same rules as one invoice's balance and split; only what still owes is read further.
+    const Rows owing = balancePartRows(db, QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
+                                       {practice, day, first, past}, true);
+    // The claims of those invoices, as the JSON array json_each reads.
+    QStringList claims;
+    for (const Row& invoice : owing)
+        if (const auto claim = invoice.optInteger(QStringLiteral("claim_id"))) claims << QString::number(*claim);
+    const auto shares =
+        claims.isEmpty() ? std::unordered_map<Id, ClaimShares>{}
+                         : claimSharesOf(claimLinesAsAt(
+                               db, QStringLiteral("IN (SELECT value FROM json_each(?3))"),
+                               {practice, day, QLatin1Char('[') + claims.join(QLatin1Char(',')) + QLatin1Char(']')}));
+    for (const Row& invoice : owing) {
         const QString issuedDay = invoiceIssueDay(invoice);
         if (issuedDay > day) continue;
-        const Id id = invoice.integer(QStringLiteral("id"));
-        const auto credit = credited.find(id);
-        const BalanceParts parts = balancePartsOf(invoice, credit == credited.end() ? 0 : credit->second);
-        const std::int64_t balance = parts.balance();
-        if (balance <= 0) continue;
+        const BalanceParts parts = balancePartsOf(invoice);
         const QString dueOn = invoice.text(QStringLiteral("due_on"));
         const QString dueDay = dueOn.trimmed().isEmpty() ? issuedDay : dueOn;
         const std::int64_t ageDays = ageDaysBetween(dueDay, day);
         const auto share = parts.claim ? shares.find(*parts.claim) : shares.end();
         const InvoiceResponsibility split =
             splitBalance(parts, day, share == shares.end() ? ClaimShares{} : share->second);
-        rows.push_back({.invoiceId = id,
-                        .file = invoice.integer(QStringLiteral("file")),
-                        .patient = invoice.text(QStringLiteral("patient_name")),
-                        .number = invoice.integer(QStringLiteral("number")),
-                        .prefixSnapshot = invoice.text(QStringLiteral("prefix_snapshot")),
-                        .issuedDay = issuedDay,
-                        .dueDay = dueDay,
-                        .ageBasis = QStringLiteral("due date"),
-                        .ageDays = ageDays,
-                        .bucket = bucketFor(ageDays),
-                        .balanceCents = balance,
-                        .schemeBalanceCents = split.schemeCents,
-                        .patientBalanceCents = split.patientCents,
-                        .reviewBalanceCents = split.reviewCents,
-                        .disputedCents = split.disputedCents.value_or(0)});
+        found.push_back({.issuedAt = invoice.text(QStringLiteral("issued_at")),
+                         .row = {.invoiceId = invoice.integer(QStringLiteral("id")),
+                                 .file = invoice.integer(QStringLiteral("file")),
+                                 .patient = invoice.text(QStringLiteral("patient_name")),
+                                 .number = invoice.integer(QStringLiteral("number")),
+                                 .prefixSnapshot = invoice.text(QStringLiteral("prefix_snapshot")),
+                                 .issuedDay = issuedDay,
+                                 .dueDay = dueDay,
+                                 .ageBasis = QStringLiteral("due date"),
+                                 .ageDays = ageDays,
+                                 .bucket = bucketFor(ageDays),
+                                 .balanceCents = parts.balance(),
+                                 .schemeBalanceCents = split.schemeCents,
+                                 .patientBalanceCents = split.patientCents,
+                                 .reviewBalanceCents = split.reviewCents,
+                                 .disputedCents = split.disputedCents.value_or(0)}});
     }
-    return rows;
 }
 
 QString BillingStore::exportInvoiceAgingCsv(Id practice, const QString& day) {

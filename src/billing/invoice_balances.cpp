@@ -21,57 +21,64 @@ std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, s
 
 }  // namespace
 
-Rows balancePartRows(Database& db, const QString& filter, const QString& order, const Params& params) {
+Rows balancePartRows(Database& db, const QString& filter, const Params& params, bool owingOnly) {
+    // The tax rule has its home in withTax; SQL applies it through this function.
+    db.defineFunction("with_tax", withTax);
+    // Patients and claims are looked up only for the invoices the balance keeps.
+    QStringList conditions;
+    if (owingOnly) conditions << QStringLiteral("total-paid_by_scheme-paid_by_patient-credited-adjusted-written_off>0");
+    if (!filter.isEmpty()) conditions << filter;
+    // Each posting table is read once for the span of ids, in the order of its invoice index.
     return db.rows(
-        QStringLiteral(R"(SELECT i.id, i.practice, i.file, i.number, i.prefix_snapshot, i.issued_at, i.issued_on,
-  i.due_on, i.tax_rate_basis_points, p.name AS patient_name,
-  (SELECT COALESCE(SUM(l.units*l.unit_cents),0) FROM invoice_lines l WHERE l.invoice_id=i.id) AS subtotal,
-  (SELECT COALESCE(SUM(a.amount_cents),0) FROM receipt_allocations a JOIN receipts r ON r.id=a.receipt_id
-    WHERE a.invoice_id=i.id AND r.source='Scheme' AND (?2 IS NULL OR r.received_day<=?2)) AS paid_by_scheme,
-  (SELECT COALESCE(SUM(a.amount_cents),0) FROM receipt_allocations a JOIN receipts r ON r.id=a.receipt_id
-    WHERE a.invoice_id=i.id AND r.source<>'Scheme' AND (?2 IS NULL OR r.received_day<=?2)) AS paid_by_patient,
-  (SELECT COALESCE(SUM(j.amount_cents),0) FROM claim_adjustments j JOIN claims c ON c.id=j.claim_id
-    WHERE c.invoice_id=i.id AND (?2 IS NULL OR substr(j.recorded_at,1,10)<=?2)) AS adjusted,
-  (SELECT COALESCE(SUM(q.amount_cents),0) FROM debtor_writeoff_requests q
+        QStringLiteral(R"(WITH
+lines AS (SELECT invoice_id, SUM(units*unit_cents) AS subtotal FROM invoice_lines
+  WHERE invoice_id>=?3 AND invoice_id<?4 GROUP BY invoice_id),
+paid AS (SELECT a.invoice_id, SUM(CASE WHEN r.source='Scheme' THEN a.amount_cents ELSE 0 END) AS by_scheme,
+    SUM(CASE WHEN r.source='Scheme' THEN 0 ELSE a.amount_cents END) AS by_patient
+  FROM receipt_allocations a JOIN receipts r ON r.id=a.receipt_id
+  WHERE a.invoice_id>=?3 AND a.invoice_id<?4 AND (?2 IS NULL OR r.received_day<=?2) GROUP BY a.invoice_id),
+credited AS (SELECT c.invoice_id, SUM(with_tax((SELECT COALESCE(SUM(units*unit_cents),0) FROM credit_note_lines
+    WHERE credit_note_id=c.id), c.tax_rate_basis_points)) AS cents FROM credit_notes c
+  WHERE c.invoice_id>=?3 AND c.invoice_id<?4 AND (?2 IS NULL OR substr(c.issued_at,1,10)<=?2) GROUP BY c.invoice_id),
+adjusted AS (SELECT c.invoice_id, SUM(j.amount_cents) AS cents FROM claim_adjustments j JOIN claims c ON c.id=j.claim_id
+  WHERE c.invoice_id>=?3 AND c.invoice_id<?4 AND (?2 IS NULL OR substr(j.recorded_at,1,10)<=?2) GROUP BY c.invoice_id),
+written AS (SELECT q.invoice_id, SUM(q.amount_cents) AS cents FROM debtor_writeoff_requests q
     JOIN debtor_writeoff_decisions d ON d.request_id=q.id
-    WHERE q.invoice_id=i.id AND d.status='Approved' AND (?2 IS NULL OR d.decided_on<=?2)) AS written_off,
-  (SELECT COALESCE(SUM(u.amount_cents),0) FROM debtor_disputes u WHERE u.invoice_id=i.id AND
-    substr(u.created_at,1,10)<=?2 AND (u.resolved_at IS NULL OR substr(u.resolved_at,1,10)>?2)) AS disputed,
-  c.id AS claim_id, c.created_at AS claim_created_at
-FROM invoices i LEFT JOIN patients p ON p.practice=i.practice AND p.file=i.file
-LEFT JOIN claims c ON c.invoice_id=i.id
-WHERE )") + filter +
-            QStringLiteral(" ORDER BY ") + order,
+  WHERE q.invoice_id>=?3 AND q.invoice_id<?4 AND d.status='Approved' AND (?2 IS NULL OR d.decided_on<=?2)
+  GROUP BY q.invoice_id),
+disputed AS (SELECT u.invoice_id, SUM(u.amount_cents) AS cents FROM debtor_disputes u
+  WHERE u.invoice_id>=?3 AND u.invoice_id<?4 AND substr(u.created_at,1,10)<=?2
+    AND (u.resolved_at IS NULL OR substr(u.resolved_at,1,10)>?2) GROUP BY u.invoice_id),
+parts AS (SELECT i.id, i.practice, i.file, i.state, i.number, i.prefix_snapshot, i.issued_at, i.issued_on, i.due_on,
+    i.tax_rate_basis_points, with_tax(COALESCE(l.subtotal,0), i.tax_rate_basis_points) AS total,
+    COALESCE(pa.by_scheme,0) AS paid_by_scheme, COALESCE(pa.by_patient,0) AS paid_by_patient,
+    COALESCE(cr.cents,0) AS credited, COALESCE(ad.cents,0) AS adjusted, COALESCE(w.cents,0) AS written_off,
+    COALESCE(ds.cents,0) AS disputed
+  FROM %1
+  LEFT JOIN paid pa ON pa.invoice_id=i.id LEFT JOIN credited cr ON cr.invoice_id=i.id
+  LEFT JOIN adjusted ad ON ad.invoice_id=i.id LEFT JOIN written w ON w.invoice_id=i.id
+  LEFT JOIN disputed ds ON ds.invoice_id=i.id
+  WHERE i.id>=?3 AND i.id<?4)
+SELECT i.*, p.name AS patient_name, c.id AS claim_id, c.created_at AS claim_created_at FROM parts i
+LEFT JOIN patients p ON p.practice=i.practice AND p.file=i.file LEFT JOIN claims c ON c.invoice_id=i.id)")
+                // An invoice without lines owes nothing, so a read of what owes starts from the lines.
+                .arg(owingOnly ? QStringLiteral("lines l CROSS JOIN invoices i ON i.id=l.invoice_id")
+                               : QStringLiteral("invoices i LEFT JOIN lines l ON l.invoice_id=i.id")) +
+            (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))) +
+            QStringLiteral(" ORDER BY i.id"),
         params);
 }
 
-BalanceParts balancePartsOf(const Row& row, std::int64_t credited) {
-    const std::int64_t subtotal = row.integer(QStringLiteral("subtotal"));
-    return {.total = withTax(subtotal, row.integer(QStringLiteral("tax_rate_basis_points"))),
+BalanceParts balancePartsOf(const Row& row) {
+    return {.total = row.integer(QStringLiteral("total")),
             .paidByScheme = row.integer(QStringLiteral("paid_by_scheme")),
             .paidByPatient = row.integer(QStringLiteral("paid_by_patient")),
-            .credited = credited,
+            .credited = row.integer(QStringLiteral("credited")),
             .adjusted = row.integer(QStringLiteral("adjusted")),
             .writtenOff = row.integer(QStringLiteral("written_off")),
             .disputed = row.integer(QStringLiteral("disputed")),
             .claim = row.optInteger(QStringLiteral("claim_id")),
             .claimCreatedAt = row.text(QStringLiteral("claim_created_at"))};
-}
-
-std::unordered_map<Id, std::int64_t> creditedByInvoice(Database& db, const QString& filter, const Params& params) {
-    std::unordered_map<Id, std::int64_t> credited;
-    for (const Row& note :
-         db.rows(QStringLiteral("SELECT c.invoice_id, c.tax_rate_basis_points AS rate, (SELECT "
-                                "COALESCE(SUM(units*unit_cents),0) FROM credit_note_lines WHERE credit_note_id=c.id) "
-                                "AS subtotal FROM credit_notes c WHERE (?2 IS NULL OR substr(c.issued_at,1,10)<=?2) "
-                                "AND ") +
-                     filter,
-                 params)) {
-        std::int64_t& invoiceCredited = credited[note.integer(QStringLiteral("invoice_id"))];
-        invoiceCredited = checkedSum(
-            invoiceCredited, withTax(note.integer(QStringLiteral("subtotal")), note.integer(QStringLiteral("rate"))));
-    }
-    return credited;
 }
 
 Rows claimLinesAsAt(Database& db, const QString& claimFilter, const Params& params) {
@@ -182,13 +189,11 @@ std::int64_t BillingStore::_balance(Id invoice, const std::optional<QString>& da
 }
 
 BalanceParts BillingStore::_balanceParts(Id invoice, const std::optional<QString>& day) {
-    Database& db = _store.database;
-    const Params params{invoice, dayOrEvery(day)};
-    const Rows rows = balancePartRows(db, QStringLiteral("i.id=?1"), QStringLiteral("i.id"), params);
+    const Rows rows = balancePartRows(_store.database, QString(), {Value(), dayOrEvery(day), invoice, invoice + 1});
     // An unknown invoice has nothing posted, and no practice to check.
     if (rows.empty()) return {};
     _store.requirePermission(permission::finance, rows[0].integer(QStringLiteral("practice")));
-    return balancePartsOf(rows[0], creditedByInvoice(db, QStringLiteral("c.invoice_id=?1"), params)[invoice]);
+    return balancePartsOf(rows[0]);
 }
 
 InvoiceResponsibility BillingStore::invoiceResponsibilityAsAt(Id invoice, const QString& day) {

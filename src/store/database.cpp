@@ -4,6 +4,7 @@
 #include "store/money_text.h"
 
 #include <sqlite3.h>
+#include <algorithm>
 
 namespace qb {
 
@@ -211,13 +212,17 @@ Database Database::open(const QString& path, Mode mode) {
     return db;
 }
 
-Database::Database(Database&& other) noexcept : _db(other._db), _path(std::move(other._path)) { other._db = nullptr; }
+Database::Database(Database&& other) noexcept
+    : _db(other._db), _path(std::move(other._path)), _functions(std::move(other._functions)) {
+    other._db = nullptr;
+}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         close();
         _db = other._db;
         _path = std::move(other._path);
+        _functions = std::move(other._functions);
         other._db = nullptr;
     }
     return *this;
@@ -255,6 +260,34 @@ void Database::exec(const QString& sql) {
         sqlite3_free(error);
         throw DatabaseError(message, sqlite3_extended_errcode(_db));
     }
+}
+
+namespace {
+
+void callIntegerFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto function = *static_cast<Database::IntegerFunction*>(sqlite3_user_data(context));
+    try {
+        sqlite3_result_int64(context, function(sqlite3_value_int64(arguments[0]), sqlite3_value_int64(arguments[1])));
+    } catch (const std::exception& failure) {
+        sqlite3_result_error(context, failure.what(), -1);
+    }
+}
+
+}  // namespace
+
+void Database::defineFunction(const char* name, IntegerFunction function) {
+    _requireUsable();
+    // Redefining a function expires every prepared statement; a connection keeps its first definition.
+    if (std::find(_functions.begin(), _functions.end(), name) != _functions.end()) return;
+    check(sqlite3_create_function_v2(_db, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new IntegerFunction(function),
+                                     callIntegerFunction, nullptr, nullptr,
+                                     [](void* held) { delete static_cast<IntegerFunction*>(held); }),
+          name);
+    _functions.emplace_back(name);
 }
 
 Statement Database::prepare(const QString& sql) {

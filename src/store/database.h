@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -162,6 +163,12 @@ public:
 
     sqlite3* handle() const { return _db; }
 
+    // An integer function of two integers, for SQL to apply a rule whose home is in C++; defined once per
+    // connection, so statements prepared with it stay valid. Either argument null gives null; an exception it
+    // raises fails the statement with its message.
+    using IntegerFunction = std::int64_t (*)(std::int64_t, std::int64_t);
+    void defineFunction(const char* name, IntegerFunction function);
+
     // Raises DatabaseError for a result code that is not OK/ROW/DONE.
     void check(int resultCode, const char* context = nullptr) const;
 
@@ -173,6 +180,8 @@ private:
     sqlite3* _db = nullptr;
     QString _path;
     bool _copyTarget = false;
+    // Names of the functions defined on this connection.
+    std::vector<std::string> _functions;
 };
 
 // The online backup interface: copies every page of one database into another, a bounded number of pages per

@@ -1,3 +1,4 @@
+#include "billing/ageing_run.h"
 #include "billing/billing_fixture.h"
 #include "billing/document_folder.h"
 
@@ -159,6 +160,29 @@ TEST_F(Ageing, EachRowAgreesWithTheInvoicesOwnBalanceAndSplit) {
     EXPECT_EQ(rows[1].schemeBalanceCents, 10000);
     EXPECT_EQ(rows[1].patientBalanceCents, 1700);
     EXPECT_EQ(rows[1].reviewBalanceCents, 900);
+}
+
+TEST_F(Ageing, ARunInStepsReadsEveryInvoiceOnceAndGivesTheSameRows) {
+    issue(3, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-01T08:00:00.000Z"));
+    const Id paid = issue(1, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-01"));
+    addPayment(paid, 10000, QStringLiteral("2026-02-02"));
+    issue(2, QStringLiteral("2026-02-15"), QStringLiteral("2026-02-15"), QStringLiteral("2026-02-15T08:00:00.000Z"));
+    const QString day = QStringLiteral("2026-03-02");
+
+    AgeingRun run(*store, practice, day, 1);
+    std::vector<std::int64_t> done;
+    while (!run.step()) done.push_back(run.done());
+    EXPECT_EQ(run.done(), run.total());
+    EXPECT_EQ(static_cast<std::int64_t>(done.size()) + 1, run.total());
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    std::vector<std::int64_t> stepped, whole;
+    for (const AgeingRow& row : run.rows()) stepped.push_back(row.number);
+    for (const AgeingRow& row : aging(day)) whole.push_back(row.number);
+    EXPECT_EQ(stepped, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(stepped, whole);
+    // A refused day or practice is refused before anything is read.
+    EXPECT_EQ(refusal([&] { AgeingRun(*store, practice, QStringLiteral("2026-02-30")); }),
+              QStringLiteral("Enter a valid ageing report date."));
 }
 
 TEST_F(Ageing, RefusesAnInvalidDayAndAUserWithoutFinance) {

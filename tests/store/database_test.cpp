@@ -44,6 +44,27 @@ TEST_F(StatementTest, APreparedStatementHoldsExactlyOneStatement) {
     EXPECT_EQ(db.prepare(QStringLiteral("SELECT 1 AS one;  ")).all().front().integer(QStringLiteral("one")), 1);
 }
 
+TEST_F(StatementTest, AFunctionDefinedInCodeServesSqlAndItsFailureFailsTheStatement) {
+    db.defineFunction("ratio", [](std::int64_t a, std::int64_t b) -> std::int64_t {
+        if (b == 0) throw UserError(QStringLiteral("No ratio of nothing."));
+        return a / b;
+    });
+    Statement ratio = db.prepare(QStringLiteral("SELECT ratio(?,?)"));
+    EXPECT_EQ(ratio.bind({Value(std::int64_t{9}), Value(std::int64_t{2})}).all().front().values().front(),
+              Value(std::int64_t{4}));
+    EXPECT_TRUE(ratio.bind({Value(), Value(std::int64_t{2})}).all().front().values().front().isNull());
+    try {
+        ratio.bind({Value(std::int64_t{1}), Value(std::int64_t{0})}).all();
+        ADD_FAILURE() << "a failing function gave a result";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("No ratio of nothing."))) << error.message().toStdString();
+    }
+    // Defined again under the same name, the first stays and prepared statements keep working.
+    db.defineFunction("ratio", [](std::int64_t, std::int64_t) -> std::int64_t { return -1; });
+    EXPECT_EQ(ratio.bind({Value(std::int64_t{8}), Value(std::int64_t{2})}).all().front().values().front(),
+              Value(std::int64_t{4}));
+}
+
 // A result code from a call that records nothing on the connection keeps its own code and text.
 TEST_F(StatementTest, CheckKeepsTheResultCodeItWasGiven) {
     try {

@@ -1,5 +1,6 @@
 #include "billing/screens/debtor_ageing_dialog.h"
 
+#include "billing/ageing_run.h"
 #include "billing/ageing_store.h"
 #include "billing/screens/ageing_evidence_dialog.h"
 #include "billing/screens/entry_list.h"
@@ -9,6 +10,7 @@
 #include "store/clock.h"
 #include "store/formatters.h"
 #include "store/money_text.h"
+#include "store/stepped_work.h"
 #include "ui/action_guard.h"
 #include "ui/choice_chip.h"
 #include "ui/default_application.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -86,6 +89,7 @@ DebtorAgeingDialog::DebtorAgeingDialog(QWidget& parent, Store& store, Id practic
     connect(csv, &QPushButton::clicked, this, &DebtorAgeingDialog::exportCsv);
     top->addWidget(csv);
     column->addLayout(top);
+    _actions = {change, csv};
 
     auto* chips = new QWidget;
     chips->setObjectName(QStringLiteral("ageingTotals"));
@@ -110,7 +114,19 @@ DebtorAgeingDialog::DebtorAgeingDialog(QWidget& parent, Store& store, Id practic
     _empty = new EmptyNote(QStringLiteral("No open invoice balances."));
     _empty->setObjectName(QStringLiteral("noOpenBalances"));
     _error = styledText(QString(), QStringLiteral("ageingError"), t.type.body, t.error);
+    _reading = new QWidget;
+    auto* reading = new QVBoxLayout(_reading);
+    reading->setContentsMargins(0, 0, 0, 0);
+    reading->addStretch();
+    reading->addWidget(
+        supportingText(QStringLiteral("Reading the practice's invoices…"), QStringLiteral("ageingReading")));
+    _progress = new QProgressBar;
+    _progress->setObjectName(QStringLiteral("ageingProgress"));
+    _progress->setTextVisible(false);
+    reading->addWidget(_progress);
+    reading->addStretch();
     _body = new QStackedWidget;
+    _body->addWidget(_reading);
     _body->addWidget(_list);
     _body->addWidget(_empty);
     _body->addWidget(_error);
@@ -121,12 +137,61 @@ DebtorAgeingDialog::DebtorAgeingDialog(QWidget& parent, Store& store, Id practic
 }
 
 void DebtorAgeingDialog::recompute() {
+    // A run for an earlier day is abandoned.
+    delete std::exchange(_work, nullptr);
     const QString day = _day.toString(Qt::ISODate);
     _title->setText(titleFor(_day));
     setWindowTitle(titleFor(_day));
+    std::shared_ptr<AgeingRun> run;
+    bool finished = false;
+    runAction(
+        [&] {
+            run = std::make_shared<AgeingRun>(_store, _practice, day);
+            finished = run->step();
+        },
+        [&](const QString& text) {
+            _rows.clear();
+            _error->setText(text);
+            _body->setCurrentWidget(_error);
+            _showTotals();
+            finished = true;
+            run.reset();
+        });
+    if (finished) {
+        if (run) _show([&] { return run->rows(); });
+        emit ageingShown();
+        return;
+    }
+    // Totals appear with the rows; none are shown while they are read.
+    _rows.clear();
+    _chips->parentWidget()->hide();
+    _progress->setRange(0, 1000);
+    _progress->setValue(static_cast<int>(1000 * run->done() / std::max<std::int64_t>(run->total(), 1)));
+    _body->setCurrentWidget(_reading);
+    for (QPushButton* action : _actions) action->setEnabled(false);
+    _work = new QObject(this);
+    SteppedWork::start(*_work, {[this, run] {
+        const bool done = run->step();
+        _progress->setValue(static_cast<int>(1000 * run->done() / std::max<std::int64_t>(run->total(), 1)));
+        return done;
+    }},
+                       [this, run](std::exception_ptr failure) {
+                           _work->deleteLater();
+                           _work = nullptr;
+                           for (QPushButton* action : _actions) action->setEnabled(true);
+                           _chips->parentWidget()->show();
+                           _show([&] {
+                               if (failure) std::rethrow_exception(failure);
+                               return run->rows();
+                           });
+                           emit ageingShown();
+                       });
+}
+
+void DebtorAgeingDialog::_show(const std::function<std::vector<AgeingRow>()>& rows) {
     _rows.clear();
     bool failed = false;
-    runAction([&] { _rows = BillingStore(_store).invoiceAging(_practice, day); },
+    runAction([&] { _rows = rows(); },
               [&](const QString& text) {
                   failed = true;
                   _error->setText(text);
@@ -140,7 +205,10 @@ void DebtorAgeingDialog::recompute() {
         _list->setRows(std::move(entries));
         _body->setCurrentWidget(_rows.empty() ? static_cast<QWidget*>(_empty) : _list);
     }
+    _showTotals();
+}
 
+void DebtorAgeingDialog::_showTotals() {
     std::array<std::int64_t, 6> buckets{};
     std::int64_t scheme = 0, patient = 0, review = 0;
     for (const AgeingRow& row : _rows) {

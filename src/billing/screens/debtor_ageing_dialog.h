@@ -8,10 +8,13 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 
 namespace qb {
 
+class AgeingRun;
 class EntryList;
 class FlowLayout;
 
@@ -25,7 +28,8 @@ struct DebtorRowTools {
 };
 
 // The finance screen's "Debtors ageing" tool: the practice's open invoices aged as at a day, with the bucket and
-// responsibility totals, each row's debtor tools and its evidence, and the ageing CSV.
+// responsibility totals, each row's debtor tools and its evidence, and the ageing CSV. A large practice is read in
+// steps while a progress bar moves, so the window keeps painting.
 class DebtorAgeingDialog : public MaterialDialog {
     Q_OBJECT
 public:
@@ -33,11 +37,20 @@ public:
     static DebtorAgeingDialog* open(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status,
                                     DebtorRowTools tools);
     QDate asAt() const { return _day; }
+    // True while the ageing is being read.
+    bool computing() const { return _work != nullptr; }
+
+signals:
+    // The ageing for the as-at day is read and shown, or its failure is.
+    void ageingShown();
 
 private:
     DebtorAgeingDialog(QWidget& parent, Store& store, Id practice, FinanceStatusSink& status, DebtorRowTools tools);
-    // Reads the ageing for the as-at day again and shows it.
+    // Reads the ageing for the as-at day again, the first part at once and the rest in steps, and shows it.
     void recompute();
+    // The rows of a finished run, or its failure.
+    void _show(const std::function<std::vector<AgeingRow>()>& rows);
+    void _showTotals();
     void changeDay();
     void exportCsv();
     void runTool(int row, int tool);
@@ -51,6 +64,11 @@ private:
     QLabel* _title;
     FlowLayout* _chips;
     QStackedWidget* _body;
+    QWidget* _reading;
+    QProgressBar* _progress;
+    std::vector<QPushButton*> _actions;
+    // Owns the steps of the run under way; gone when none is.
+    QObject* _work = nullptr;
     EntryList* _list;
     QLabel* _empty;
     QLabel* _error;

@@ -1,4 +1,5 @@
 #include "billing/screens/debtor_ageing_dialog.h"
+#include "billing/ageing_run.h"
 #include "billing/billing_fixture.h"
 #include "billing/document_folder.h"
 #include "billing/screens/entry_list.h"
@@ -9,6 +10,9 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace qb::test {
@@ -69,6 +73,37 @@ TEST_F(AgeingScreen, ShowsTheRowsAndTheirTotalsAsAtToday) {
     for (const EntryAction& action : list()->actions()) tips << action.tooltip;
     EXPECT_EQ(tips, (QStringList{"Manage dispute and follow-up", "Manage payment arrangement",
                                  "Prepare reminder for confirmed patient balance", "Request or approve write-off"}));
+}
+
+TEST_F(AgeingScreen, ALargePracticeIsReadInStepsWhileTheProgressShows) {
+    owing(7, QStringLiteral("2026-02-20"));
+    // A draft far along the invoice ids, so the ageing spans more than one step.
+    store->database.run(QStringLiteral("INSERT INTO invoices(id,practice,file,encounter_id,number,issued_at) "
+                                       "VALUES(?,?,?,?,-1,'')"),
+                        {3 * AgeingRun::kIdsPerStep, practice, file, addEncounter()});
+    owing(8, QStringLiteral("2026-03-02"));
+    open();
+    // Looked at without running the event loop, which would carry the steps on.
+    ASSERT_TRUE(dialog->computing());
+    EXPECT_TRUE(dialog->findChild<QProgressBar*>(QStringLiteral("ageingProgress"))->isVisible());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("exportCsv"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("ageingTotals"))->isVisible());
+    QSignalSpy shown(dialog.data(), &DebtorAgeingDialog::ageingShown);
+    ASSERT_TRUE(shown.wait());
+    EXPECT_FALSE(dialog->computing());
+    EXPECT_EQ(list()->count(), 2);
+    EXPECT_TRUE(screen.find<QPushButton>(QStringLiteral("exportCsv"))->isEnabled());
+    EXPECT_EQ(chips().first(), QStringLiteral("Current: R100.00"));
+
+    // Closed while it reads, the dialog goes without waiting for the rest.
+    screen.click(QStringLiteral("changeAsAt"));
+    screen.find<QCalendarWidget>(QStringLiteral("calendar"), screen.dialog(QStringLiteral("datePicker")))
+        ->setSelectedDate(QDate(2026, 3, 1));
+    screen.click(QStringLiteral("pick"), screen.dialog(QStringLiteral("datePicker")));
+    ASSERT_TRUE(dialog->computing());
+    screen.click(QStringLiteral("close"), dialog);
+    ScreenDriver::settle();
+    EXPECT_TRUE(dialog.isNull());
 }
 
 TEST_F(AgeingScreen, WithNothingOpenTheNoteAndNineEmptyChips) {
