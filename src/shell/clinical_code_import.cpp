@@ -4,6 +4,7 @@
 #include "store/formatters.h"
 #include "ui/busy_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -11,9 +12,18 @@
 
 namespace qb {
 
+namespace {
+
+// Where a downloaded list usually lies: the Documents folder, or the home folder of a user without one.
+QString startFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+}  // namespace
+
 void importClinicalCodes(QWidget& parent, Store& store, WorkspaceStatus outcome) {
-    auto* chooser = new QFileDialog(&parent, QStringLiteral("Import clinical codes"),
-                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    auto* chooser = new QFileDialog(&parent, QStringLiteral("Import clinical codes"), startFolder(),
                                     QStringLiteral("ICD-10 or NAPPI code list (*.csv);;All files (*)"));
     chooser->setObjectName(QStringLiteral("clinicalCodeFile"));
     chooser->setFileMode(QFileDialog::ExistingFile);
