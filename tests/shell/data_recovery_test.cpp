@@ -129,7 +129,9 @@ TEST_F(DataRecoveryTest, WithoutItsSafetyCopyNothingIsRestored) {
 TEST_F(DataRecoveryTest, TheLatestBackupIsTheGreatestFileNameEndingInSqlite3) {
     ASSERT_TRUE(QDir().mkpath(backups() + QStringLiteral("/zz-folder.sqlite3")));
     for (const char* name : {"practice-2026-03-01T10-00-00Z.sqlite3", "pre-update-1.0.0-to-1.1.0-2025-01-01.sqlite3",
-                             "zz-notes.SQLITE3", "zz-notes.txt"}) {
+                             "zz-notes.SQLITE3", "zz-notes.txt",
+                             // A backup cut short before its verification: never a backup.
+                             "pre-update-1.0.0-to-1.1.0-2026-01-01.sqlite3.partial"}) {
         QFile file(QDir(backups()).filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }

@@ -79,6 +79,7 @@ TEST_F(OperationsStatusTest, BackupAgeComesFromTheNewestModificationTime) {
     backupFile(QStringLiteral("practice-z.sqlite3"), 60 * 60 * 60);
     backupFile(QStringLiteral("practice-a.sqlite3"), 36 * 60 * 60);
     backupFile(QStringLiteral("notes.txt"), 0);
+    backupFile(QStringLiteral("practice-b.sqlite3.partial"), 0);
     OperationsStatus page(*store, practice, backups());
     EXPECT_EQ(shown(page).value(2), QStringLiteral("2 | 1 days ago"));
 
