@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QIcon>
+#include <functional>
+
+class QPainter;
 
 namespace qb {
 
@@ -31,5 +34,11 @@ enum class Glyph {
 
 // The glyph in the colour, as an icon that stays sharp at any size.
 QIcon lineIcon(Glyph glyph, const QColor& colour);
+
+// An icon of the given logical size, drawn sharp on high-density screens by the step given.
+QIcon paintedIcon(int size, const std::function<void(QPainter& painter)>& draw);
+
+// A chevron in the primary colour, pointing back or on.
+QIcon chevron(bool forward);
 
 }  // namespace qb

@@ -4,6 +4,7 @@
 #include "clinical/screens/diary_parts.h"
 #include "ui/action_guard.h"
 #include "ui/drop_down.h"
+#include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/text_field.h"
 #include "ui/theme.h"

@@ -3,7 +3,6 @@
 #include "clinical/clinical_store.h"
 #include "clinical/diary_store.h"
 #include "clinical/screens/booking.h"
-#include "clinical/screens/date_picker_dialog.h"
 #include "clinical/screens/diary_dialog.h"
 #include "clinical/screens/diary_list.h"
 #include "clinical/screens/diary_parts.h"
@@ -15,6 +14,8 @@
 #include "store/formatters.h"
 #include "store/permissions.h"
 #include "ui/action_guard.h"
+#include "ui/date_picker_dialog.h"
+#include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 

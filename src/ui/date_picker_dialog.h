@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clinical/screens/diary_dialog.h"
+#include "ui/material_dialog.h"
 
 #include <QDate>
 
@@ -9,7 +9,7 @@ class QCalendarWidget;
 namespace qb {
 
 // A month calendar that starts at a date and offers only the days of a range; dismissing it picks nothing.
-class DatePickerDialog : public DiaryDialog {
+class DatePickerDialog : public MaterialDialog {
     Q_OBJECT
 public:
     DatePickerDialog(QWidget& parent, const QDate& start, const QDate& first, const QDate& last);

@@ -1,6 +1,6 @@
-#include "clinical/screens/date_picker_dialog.h"
+#include "ui/date_picker_dialog.h"
 
-#include "clinical/screens/diary_parts.h"
+#include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 
@@ -13,7 +13,9 @@
 namespace qb {
 
 DatePickerDialog::DatePickerDialog(QWidget& parent, const QDate& start, const QDate& first, const QDate& last)
-    : DiaryDialog(parent, QStringLiteral("datePicker"), QStringLiteral("Choose a day")) {
+    : MaterialDialog(parent, OutsideClick::Ignored) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    QVBoxLayout* layout = dialogFrame(*this, QStringLiteral("datePicker"), QStringLiteral("Choose a day"));
     _calendar = new QCalendarWidget;
     _calendar->setObjectName(QStringLiteral("calendar"));
     _calendar->setDateRange(first, last);
@@ -36,15 +38,19 @@ DatePickerDialog::DatePickerDialog(QWidget& parent, const QDate& start, const QD
     header.setForeground(t.muted);
     header.setFont(t.font(t.type.label));
     _calendar->setHeaderTextFormat(header);
-    body().addWidget(_calendar);
+    layout->addWidget(_calendar);
     const auto pick = [this] {
         emit picked(_calendar->selectedDate());
         accept();
     };
     connect(_calendar, &QCalendarWidget::activated, this, pick);
-    connect(addButton(QStringLiteral("Cancel"), QStringLiteral("cancel")), &QPushButton::clicked, this,
-            &QDialog::reject);
-    connect(addButton(QStringLiteral("OK"), QStringLiteral("pick"), true), &QPushButton::clicked, this, pick);
+    QPushButton* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* ok = filledButton(QStringLiteral("OK"), QStringLiteral("pick"));
+    connect(ok, &QPushButton::clicked, this, pick);
+    setDefaultButton(ok);
+    layout->addLayout(dialogButtons({cancel, ok}));
+    setFixedWidth(t.size.dialogWidth);
 }
 
 }  // namespace qb
