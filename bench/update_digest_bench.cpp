@@ -46,7 +46,6 @@ struct BenchData {
     std::unique_ptr<AppUpdater> updater;
 
     BenchData() {
-        test::ensureApplication();
         QFile file(archive);
         file.open(QIODevice::WriteOnly);
         QByteArray piece(kPiece, '\0');

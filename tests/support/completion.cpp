@@ -4,19 +4,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <stdexcept>
 
 namespace qb::test {
 
-void ensureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
 std::exception_ptr awaitCompletion(const std::function<void(Completion)>& start) {
-    ensureApplication();
+    // Without an application the loop would return at once, and the operation would seem to have succeeded.
+    if (!QCoreApplication::instance()) throw std::logic_error("awaitCompletion needs the test main's application");
     QEventLoop loop;
     bool completed = false;
     std::exception_ptr result;

@@ -8,11 +8,8 @@
 
 namespace qb::test {
 
-// Makes the application object an event loop needs when the test has none.
-void ensureApplication();
-
 // Starts an asynchronous operation and runs this thread's event loop until it completes; returns its failure,
-// null when it succeeded.
+// null when it succeeded. Needs the application of the test's main (qb_event_loop_test_main or the screen tests').
 std::exception_ptr awaitCompletion(const std::function<void(Completion)>& start);
 
 // The message of a failure of the system's own kinds, "(succeeded)" for none.

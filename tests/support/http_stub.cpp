@@ -1,14 +1,11 @@
 #include "support/http_stub.h"
 
-#include "support/completion.h"
-
 #include <QTcpSocket>
 #include <memory>
 
 namespace qb::test {
 
 HttpStub::HttpStub() {
-    ensureApplication();
     _server.listen(QHostAddress::LocalHost);
     connect(&_server, &QTcpServer::newConnection, this, &HttpStub::_accept);
 }

@@ -11,8 +11,8 @@ class QTcpSocket;
 
 namespace qb::test {
 
-// A small HTTP/1.1 server on 127.0.0.1 that gives every request the same scripted reply. It makes the
-// application object its event loop needs when the test has none.
+// A small HTTP/1.1 server on 127.0.0.1 that gives every request the same scripted reply, on the event loop of
+// the test main's application.
 class HttpStub : public QObject {
 public:
     enum class Mode {

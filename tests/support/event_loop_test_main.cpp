@@ -1,3 +1,5 @@
+// The main of a test executable whose operations run on the event loop: the application lives in main's scope,
+// as in the screen tests, so it ends before static teardown.
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
 #include <QCoreApplication>
@@ -8,7 +10,6 @@ int main(int argc, char** argv) {
     // handler would delete that thread-local storage under a thread still exiting, so that state would never be
     // freed; OpenSSL is left to the end of the process instead, before anything else starts it.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-    // The updater's network steps run on the event loop.
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
