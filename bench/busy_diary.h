@@ -37,14 +37,16 @@ struct BusyDiary {
             Statement appointment = store->database.prepare(
                 QStringLiteral("INSERT INTO appointments(practice,file,day,start,finish,practitioner,room,status) "
                                "VALUES(?,?,?,?,?,?,?,?)"));
+            // Eight practitioners for each day's 274 visits, more for a fuller diary, so every visit fits the day.
+            const int practitioners = 8 * ((perDay + kPerDay - 1) / kPerDay);
             int file = 0;
             for (int d = 0; d < kDays; ++d) {
                 for (int j = 0; j < perDay; ++j) {
-                    const int start = 480 + (j / 8) * 15;
+                    const int start = 480 + (j / practitioners) * 15;
                     const char* status = j % 17 == 0 ? "Cancelled" : d < kDays - 30 ? "Completed" : "Booked";
                     appointment.run({practice, file % kPatients + 1, days[d], start, start + 15,
-                                     QStringLiteral("Dr %1").arg(j % 8), QStringLiteral("Room %1").arg(j % 8),
-                                     QString::fromLatin1(status)});
+                                     QStringLiteral("Dr %1").arg(j % practitioners),
+                                     QStringLiteral("Room %1").arg(j % practitioners), QString::fromLatin1(status)});
                     ++file;
                 }
             }
