@@ -1,7 +1,7 @@
 #include "billing/screens/day_end_records_dialog.h"
 
 #include "billing/remittance_day_end.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/finance_dialog_parts.h"
 #include "store/money_text.h"
 #include "ui/action_guard.h"

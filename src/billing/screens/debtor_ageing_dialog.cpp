@@ -3,7 +3,7 @@
 #include "billing/ageing_run.h"
 #include "billing/ageing_store.h"
 #include "billing/screens/ageing_evidence_dialog.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/finance_dialog_parts.h"
 #include "billing/screens/open_pdf.h"
 #include "store/clock.h"

@@ -7,7 +7,7 @@
 #include "billing/screens/debtor_ageing_dialog.h"
 #include "billing/screens/debtor_record_tools.h"
 #include "billing/screens/documents_dialog.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/reconciliation_frame.h"
 #include "billing/screens/refund_credit_dialog.h"
 #include "billing/screens/statement_pdf_dialog.h"

@@ -7,6 +7,8 @@
 #include "claims/screens/claims.h"
 #include "store/money_text.h"
 #include "ui/choice_chip.h"
+#include "ui/entry_list.h"
+#include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
 
@@ -14,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -155,87 +156,95 @@ void ClaimCard::addClocks(QVBoxLayout& layout) {
 }
 
 void ClaimCard::addEvents(QVBoxLayout& layout) {
+    std::vector<EntryRow> rows;
     for (const Row& e : _db.rows(QStringLiteral("SELECT kind, event_day, external_reference, reason, evidence FROM "
                                                 "claim_timeline_events WHERE claim_id=? ORDER BY event_day, id DESC"),
                                  {_id}))
-        layout.addWidget(
-            entry(e.text(QStringLiteral("kind")) + QStringLiteral(" · ") + e.text(QStringLiteral("event_day")),
-                  e.text(QStringLiteral("external_reference")) + QStringLiteral(" · ") +
-                      e.text(QStringLiteral("reason")) + QStringLiteral(" · ") + e.text(QStringLiteral("evidence")),
-                  QStringLiteral("claimEvent")));
+        rows.push_back(
+            {.title = e.text(QStringLiteral("kind")) + QStringLiteral(" · ") + e.text(QStringLiteral("event_day")),
+             .detail = e.text(QStringLiteral("external_reference")) + QStringLiteral(" · ") +
+                       e.text(QStringLiteral("reason")) + QStringLiteral(" · ") + e.text(QStringLiteral("evidence"))});
+    addList(layout, QStringLiteral("claimEvents"), std::move(rows));
 }
 
 void ClaimCard::addAttempts(QVBoxLayout& layout) {
+    std::vector<EntryRow> rows;
     for (const Row& s : _db.rows(QStringLiteral("SELECT version, state, request_key, transmitted_at, resolved_at, "
                                                 "payer_reference FROM claim_submissions WHERE claim_id=? "
                                                 "ORDER BY version DESC"),
                                  {_id}))
-        layout.addWidget(entry(QStringLiteral("Submission v%1 · %2")
-                                   .arg(s.integer(QStringLiteral("version")))
-                                   .arg(s.text(QStringLiteral("state"))),
-                               QStringLiteral("Request %1 · transmitted %2 · resolved %3 · payer ref %4")
-                                   .arg(s.text(QStringLiteral("request_key")), s.text(QStringLiteral("transmitted_at")),
-                                        s.optText(QStringLiteral("resolved_at")).value_or(QStringLiteral("pending")),
-                                        orDash(s.text(QStringLiteral("payer_reference")))),
-                               QStringLiteral("submissionAttempt")));
+        rows.push_back(
+            {.title = QStringLiteral("Submission v%1 · %2")
+                          .arg(s.integer(QStringLiteral("version")))
+                          .arg(s.text(QStringLiteral("state"))),
+             .detail = QStringLiteral("Request %1 · transmitted %2 · resolved %3 · payer ref %4")
+                           .arg(s.text(QStringLiteral("request_key")), s.text(QStringLiteral("transmitted_at")),
+                                s.optText(QStringLiteral("resolved_at")).value_or(QStringLiteral("pending")),
+                                orDash(s.text(QStringLiteral("payer_reference"))))});
+    // The request, both instants and the payer's reference need two lines.
+    addList(layout, QStringLiteral("submissionAttempts"), std::move(rows), {}, 2);
 }
 
 void ClaimCard::addDecisions(QVBoxLayout& layout) {
+    std::vector<EntryRow> rows;
     for (const Row& d : _db.rows(
              QStringLiteral("SELECT s.version, s.payer_reference, l.system, l.code, r.decision, r.approved_cents, "
                             "r.response, r.recorded_at FROM claim_submission_responses r JOIN claim_submissions s ON "
                             "s.id=r.submission_id JOIN claim_lines l ON l.id=r.claim_line_id WHERE s.claim_id=? "
                             "ORDER BY s.version, l.id"),
              {_id}))
-        layout.addWidget(entry(QStringLiteral("v%1 · %2:%3 · %4 %5")
-                                   .arg(d.integer(QStringLiteral("version")))
-                                   .arg(d.text(QStringLiteral("system")), d.text(QStringLiteral("code")),
-                                        d.text(QStringLiteral("decision")), d.text(QStringLiteral("approved_cents"))),
-                               QStringLiteral("Payer %1 · %2 · %3")
-                                   .arg(d.text(QStringLiteral("payer_reference")), d.text(QStringLiteral("response")),
-                                        d.text(QStringLiteral("recorded_at"))),
-                               QStringLiteral("payerDecision")));
+        rows.push_back({.title = QStringLiteral("v%1 · %2:%3 · %4 %5")
+                                     .arg(d.integer(QStringLiteral("version")))
+                                     .arg(d.text(QStringLiteral("system")), d.text(QStringLiteral("code")),
+                                          d.text(QStringLiteral("decision")), d.text(QStringLiteral("approved_cents"))),
+                        .detail = QStringLiteral("Payer %1 · %2 · %3")
+                                      .arg(d.text(QStringLiteral("payer_reference")),
+                                           d.text(QStringLiteral("response")), d.text(QStringLiteral("recorded_at")))});
+    addList(layout, QStringLiteral("payerDecisions"), std::move(rows));
 }
 
 void ClaimCard::addFollowups(QVBoxLayout& layout) {
+    std::vector<EntryRow> rows;
     for (const Row& f : ClaimFollowups(_screen.store()).claimFollowups(_id))
-        layout.addWidget(entry(QStringLiteral("Follow-up · %1 · due %2")
-                                   .arg(f.text(QStringLiteral("owner")), f.text(QStringLiteral("due_on"))),
-                               QStringLiteral("%1 · %2 · assigned %3")
-                                   .arg(f.text(QStringLiteral("reason")), f.text(QStringLiteral("evidence")),
-                                        f.text(QStringLiteral("created_at"))),
-                               QStringLiteral("claimFollowup")));
+        rows.push_back({.title = QStringLiteral("Follow-up · %1 · due %2")
+                                     .arg(f.text(QStringLiteral("owner")), f.text(QStringLiteral("due_on"))),
+                        .detail = QStringLiteral("%1 · %2 · assigned %3")
+                                      .arg(f.text(QStringLiteral("reason")), f.text(QStringLiteral("evidence")),
+                                           f.text(QStringLiteral("created_at")))});
+    addList(layout, QStringLiteral("claimFollowups"), std::move(rows));
 }
 
 void ClaimCard::addLines(QVBoxLayout& layout) {
     layout.addWidget(divider());
-    for (const Row& line : ClaimsStore(_screen.store()).claimLines(_id)) {
+    _lines = ClaimsStore(_screen.store()).claimLines(_id);
+    std::vector<EntryRow> rows;
+    for (const Row& line : _lines) {
         const auto approved = line.optInteger(QStringLiteral("approved_cents"));
         const QString decision = line.text(QStringLiteral("decision"));
-        QWidget* shown = entry(
-            line.text(QStringLiteral("system")) + QLatin1Char(':') + line.text(QStringLiteral("code")) +
-                QStringLiteral(" · ") + line.text(QStringLiteral("description")),
-            QStringLiteral("Charged ") + cardRands(line.integer(QStringLiteral("charged_cents"))) +
-                QStringLiteral(" · ") + decision + QLatin1Char(' ') + (approved ? cardRands(*approved) : QString()),
-            QStringLiteral("claimLine"));
-        if (decision == QLatin1String("Pending")) {
-            layout.addWidget(shown);
-            continue;
-        }
-        auto* assess = new QToolButton;
-        assess->setObjectName(QStringLiteral("assessLine"));
-        assess->setToolTip(QStringLiteral("Assess patient due and disputed balance"));
-        assess->setText(QStringLiteral("⚖"));
-        assess->setAutoRaise(true);
-        assess->setCursor(Qt::PointingHandCursor);
-        connect(assess, &QToolButton::clicked, this, [this, line] { _screen.assessResponsibility(line); });
-        auto* row = new QWidget;
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(shown, 1);
-        rowLayout->addWidget(assess, 0, Qt::AlignVCenter);
-        layout.addWidget(row);
+        // A decided line can be assessed for what the patient owes and what is disputed.
+        rows.push_back({.title = line.text(QStringLiteral("system")) + QLatin1Char(':') +
+                                 line.text(QStringLiteral("code")) + QStringLiteral(" · ") +
+                                 line.text(QStringLiteral("description")),
+                        .detail = QStringLiteral("Charged ") +
+                                  cardRands(line.integer(QStringLiteral("charged_cents"))) + QStringLiteral(" · ") +
+                                  decision + QLatin1Char(' ') + (approved ? cardRands(*approved) : QString()),
+                        .takesActions = decision != QLatin1String("Pending")});
     }
+    EntryList* list = addList(
+        layout, QStringLiteral("claimLines"), std::move(rows),
+        {{lineIcon(Glyph::wallet, theme().primary), QStringLiteral("Assess patient due and disputed balance")}});
+    connect(list, &EntryList::actionClicked, this,
+            [this](int row, int) { _screen.assessResponsibility(_lines[static_cast<std::size_t>(row)]); });
+}
+
+EntryList* ClaimCard::addList(QVBoxLayout& layout, const QString& name, std::vector<EntryRow> rows,
+                              std::vector<EntryAction> actions, int detailLines) {
+    auto* list = new EntryList(name, std::move(actions), detailLines);
+    list->setRows(std::move(rows));
+    list->fitRows();
+    list->setVisible(list->count() > 0);
+    layout.addWidget(list);
+    return list;
 }
 
 void ClaimCard::addActions(QVBoxLayout& layout, const ClaimReceivableSummary& figures) {

@@ -3,8 +3,11 @@
 #include "claims/screens/correction_entries.h"
 #include "store/store.h"
 
+#include "ui/entry_list.h"
+
 #include <QFrame>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -32,12 +35,16 @@ private:
     void addFollowups(QVBoxLayout& layout);
     void addLines(QVBoxLayout& layout);
     void addActions(QVBoxLayout& layout, const ClaimReceivableSummary& figures);
+    // One painted list of entries, hidden while it has none.
+    EntryList* addList(QVBoxLayout& layout, const QString& name, std::vector<EntryRow> rows,
+                       std::vector<EntryAction> actions = {}, int detailLines = 1);
 
     Claims& _screen;
     Database& _db;
     const Row _claim;
     const Id _id;
     std::optional<Row> _openSubmission;
+    Rows _lines;
     const CorrectionEntries _corrections;
 };
 

@@ -1,6 +1,6 @@
 #include "billing/screens/day_end_records_dialog.h"
 #include "billing/billing_fixture.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/no_remittances.h"
 #include "support/screen_test.h"
 

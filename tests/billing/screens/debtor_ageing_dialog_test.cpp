@@ -2,7 +2,7 @@
 #include "billing/ageing_run.h"
 #include "billing/billing_fixture.h"
 #include "billing/document_folder.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/recording_application.h"
 #include "billing/screens/recording_status_sink.h"
 #include "support/screen_test.h"

@@ -3,7 +3,7 @@
 #include "billing/screens/debtor_dispute_dialog.h"
 #include "billing/screens/debtor_record_tools.h"
 #include "billing/screens/debtor_writeoff_dialog.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/payment_arrangement_dialog.h"
 #include "billing/screens/recording_status_sink.h"
 #include "store/permissions.h"

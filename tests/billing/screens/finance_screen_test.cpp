@@ -1,7 +1,7 @@
 #include "billing/screens/finance_screen.h"
 #include "billing/billing_fixture.h"
 #include "billing/document_folder.h"
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 #include "billing/screens/recording_application.h"
 #include "store/permissions.h"
 #include "support/screen_test.h"

@@ -65,12 +65,10 @@ TEST_F(ClaimCardTest, TheCardWritesDashesForWhatIsNotRecordedYet) {
               "notify-by — (— days) · returned — · correction 60-day — (— days) · returned fourth-month — · "
               "resubmitted — · settled —");
     EXPECT_TRUE(driver.find<QLabel>(QStringLiteral("claimClocks"))->property("urgent").toBool());
-    const auto attempt = driver.find<QWidget>(QStringLiteral("submissionAttempt"));
-    EXPECT_TRUE(attempt->findChild<QLabel*>(QStringLiteral("entryDetail"))
-                    ->text()
-                    .endsWith(" · resolved pending · payer ref —"));
-    EXPECT_EQ(attempt->findChild<QLabel*>(QStringLiteral("entryTitle"))->text(), "Submission v1 · Submitted");
-    EXPECT_FALSE(driver.has(QStringLiteral("assessLine")));  // both lines still Pending
+    const EntryRow attempt = cardEntry(QStringLiteral("submissionAttempts"));
+    EXPECT_TRUE(attempt.detail.endsWith(" · resolved pending · payer ref —"));
+    EXPECT_EQ(attempt.title, "Submission v1 · Submitted");
+    for (int line : {0, 1}) EXPECT_FALSE(cardEntry(QStringLiteral("claimLines"), line).takesActions);  // still Pending
 }
 
 TEST_F(ClaimCardTest, ANegativeOutstandingKeepsItsMinusAfterTheR) {
@@ -118,11 +116,9 @@ TEST_F(ClaimCardTest, FollowUpsGoToAnActiveOwnerOfThePractice) {
     driver.type(QStringLiteral("evidence"), QStringLiteral("Portal status"), dialog);
     driver.click(QStringLiteral("confirm"), dialog);
     EXPECT_EQ(status(), "Follow-up assigned with owner, evidence and due date.");
-    const auto shown = driver.find<QWidget>(QStringLiteral("claimFollowup"));
-    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("entryTitle"))->text(), "Follow-up · admin · due 2026-03-09");
-    EXPECT_TRUE(shown->findChild<QLabel*>(QStringLiteral("entryDetail"))
-                    ->text()
-                    .startsWith("Chase the scheme · Portal status · assigned "));
+    const EntryRow shown = cardEntry(QStringLiteral("claimFollowups"));
+    EXPECT_EQ(shown.title, "Follow-up · admin · due 2026-03-09");
+    EXPECT_TRUE(shown.detail.startsWith("Chase the scheme · Portal status · assigned "));
 }
 
 }  // namespace

@@ -27,9 +27,8 @@ protected:
         return shown;
     }
     QDialog* assessRejectedLine() {
-        auto buttons = driver.find<QWidget>(QStringLiteral("claimCard"))->findChildren<QToolButton*>("assessLine");
-        EXPECT_EQ(buttons.size(), 2);
-        QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+        for (int line : {0, 1}) EXPECT_TRUE(cardEntry(QStringLiteral("claimLines"), line).takesActions);
+        clickCardAction(QStringLiteral("claimLines"), 1);
         return driver.dialog(QStringLiteral("assessmentDialog"));
     }
     Id claim = 0;
@@ -97,9 +96,7 @@ TEST_F(ClaimMoneyDialogsTest, ASchemeDateIsRecordedOnTheDayTyped) {
     EXPECT_EQ(status(),
               "Settled event recorded. Deadline clocks updated; review displayed dates against the "
               "relevant scheme rules.");
-    EXPECT_EQ(
-        driver.find<QWidget>(QStringLiteral("claimEvent"))->findChild<QLabel*>(QStringLiteral("entryTitle"))->text(),
-        "Settled · 2026-03-02");
+    EXPECT_EQ(cardEntry(QStringLiteral("claimEvents")).title, "Settled · 2026-03-02");
     dialog = openFromCard(QStringLiteral("recordTimeline"), QStringLiteral("timelineDialog"));
     dialog->findChild<QComboBox*>(QStringLiteral("eventKind"))->setCurrentText(QStringLiteral("Resubmitted"));
     driver.type(QStringLiteral("evidence"), QStringLiteral("Courier"), dialog);

@@ -41,6 +41,18 @@ int ClaimsScreenTest::entries(const QString& list) {
     return view && view->isVisible() ? view->model()->rowCount() : 0;
 }
 
+EntryRow ClaimsScreenTest::cardEntry(const QString& list, int row) {
+    auto* view = driver.find<EntryList>(list, driver.find<QWidget>(QStringLiteral("claimCard")));
+    return view && row < view->count() ? view->entry(row) : EntryRow{};
+}
+
+void ClaimsScreenTest::clickCardAction(const QString& list, int row) {
+    auto* view = driver.find<EntryList>(list, driver.find<QWidget>(QStringLiteral("claimCard")));
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 0).center());
+    ScreenDriver::settle();
+}
+
 QDialog* ClaimsScreenTest::openFromCard(const QString& button, const QString& dialog) {
     driver.click(button, driver.find<QWidget>(QStringLiteral("claimCard")));
     return driver.dialog(dialog);

@@ -3,6 +3,7 @@
 #include "claims/claims_fixture.h"
 #include "claims/screens/claims.h"
 #include "support/screen_test.h"
+#include "ui/entry_list.h"
 
 #include <QDialog>
 #include <memory>
@@ -23,6 +24,10 @@ protected:
     void clickEntry(const QString& list, int row);
     // The number of entries a claims list shows.
     int entries(const QString& list);
+    // An entry of one of the claim card's lists, such as its submission attempts.
+    EntryRow cardEntry(const QString& list, int row = 0);
+    // Clicks the action of an entry of one of the card's lists.
+    void clickCardAction(const QString& list, int row);
     // Opens a dialog from the card's button and gives it.
     QDialog* openFromCard(const QString& button, const QString& dialog);
     QString status() { return driver.label(QStringLiteral("statusLine")); }

@@ -7,11 +7,13 @@
 
 namespace qb {
 
-// One entry of a long finance list: a first line, a muted line beneath it and a text at its end.
+// One entry of a long list: a first line, a muted line beneath it and a text at its end; the list's action icons
+// are drawn on it unless it takes none.
 struct EntryRow {
-    QString title;
-    QString detail;
-    QString trailing;
+    QString title{};
+    QString detail{};
+    QString trailing{};
+    bool takesActions = true;
 };
 
 // An icon button drawn at the end of every entry, after its trailing text.
@@ -42,6 +44,8 @@ public:
     EntryList(const QString& name, std::vector<EntryAction> actions = {}, int detailLines = 1,
               QWidget* parent = nullptr);
     void setRows(std::vector<EntryRow> rows);
+    // For a list inside a page that scrolls: as tall as all its rows, with no scrolling of its own.
+    void fitRows();
     int count() const { return _model->rowCount(); }
     const EntryRow& entry(int row) const { return _model->at(row); }
     const std::vector<EntryAction>& actions() const { return _actions; }

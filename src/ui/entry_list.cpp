@@ -1,4 +1,4 @@
-#include "billing/screens/entry_list.h"
+#include "ui/entry_list.h"
 
 #include "ui/theme.h"
 
@@ -12,7 +12,7 @@ namespace qb {
 
 namespace {
 
-enum Role { detailRole = Qt::UserRole, trailingRole };
+enum Role { detailRole = Qt::UserRole, trailingRole, takesActionsRole };
 
 // The entry's padding and the square each action icon takes, in logical pixels.
 constexpr int kPadding = 12;
@@ -46,7 +46,7 @@ public:
         painter->setPen(t.hairline);
         painter->drawLine(r.bottomLeft(), r.bottomRight());
 
-        const int count = static_cast<int>(_actions.size());
+        const int count = index.data(takesActionsRole).toBool() ? static_cast<int>(_actions.size()) : 0;
         const QRect icons = count ? actionBox(r, 0, count).united(actionBox(r, count - 1, count)) : QRect();
         int end = count ? icons.left() - 4 : r.right() - kPadding;
         const QString trailing = index.data(trailingRole).toString();
@@ -116,6 +116,8 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
             return row.detail;
         case trailingRole:
             return row.trailing;
+        case takesActionsRole:
+            return row.takesActions;
         default:
             return {};
     }
@@ -139,11 +141,17 @@ EntryList::EntryList(const QString& name, std::vector<EntryAction> actions, int 
 
 void EntryList::setRows(std::vector<EntryRow> rows) { _model->setRows(std::move(rows)); }
 
+void EntryList::fitRows() {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(count() ? count() * sizeHintForRow(0) : 0);
+}
+
 QRect EntryList::actionRect(int row, int action) const {
     return actionBox(visualRect(_model->index(row)), action, static_cast<int>(_actions.size()));
 }
 
 int EntryList::actionAt(const QModelIndex& index, const QPoint& point) const {
+    if (!_model->at(index.row()).takesActions) return -1;
     for (int i = 0; i < static_cast<int>(_actions.size()); ++i)
         if (actionRect(index.row(), i).contains(point)) return i;
     return -1;
