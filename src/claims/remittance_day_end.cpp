@@ -1,4 +1,5 @@
 #include "claims/local_remittance_workflow.h"
+#include "claims/remittance_open_amounts.h"
 #include "store/permissions.h"
 
 namespace qb {
@@ -21,19 +22,20 @@ bool countsAs(const Row& row, const QString& kind) {
 }  // namespace
 
 UnmatchedRemittanceSummary LocalRemittanceWorkflow::dayEndUnmatchedRemittances(Id practice, const QString& day) {
-    _store.requirePermission(permission::claims, practice);
+    _openGate(permission::claims, practice);
     if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid day-end report date."));
+    // Counted and summed where they lie, as openOn and countsAs choose them.
     UnmatchedRemittanceSummary summary;
-    for (const Row& row : remittanceWorklist(practice)) {
-        if (!openOn(row, day)) continue;
-        const std::int64_t open = row.integer(QStringLiteral("unreconciled_cents"));
-        if (countsAs(row, QStringLiteral("Bank"))) {
-            ++summary.unmatchedBankCount;
-            summary.unmatchedBankCents += open;
-        } else if (countsAs(row, QStringLiteral("ERA"))) {
-            ++summary.unmatchedEraCount;
-            summary.unmatchedEraCents += open;
-        }
+    for (const Row& kind : _store.database.rows(
+             QStringLiteral("SELECT kind, COUNT(*) AS items, SUM(open) AS cents FROM (SELECT t.kind, ") +
+                 kTransactionUnreconciled +
+                 QStringLiteral(" AS open FROM remittance_transactions t WHERE t.practice=?1 AND "
+                                "t.transaction_day<=?2 AND (t.kind='ERA' OR (t.kind='Bank' AND t.amount_cents>0))) "
+                                "WHERE open>0 GROUP BY kind"),
+             {practice, day})) {
+        const bool bank = kind.text(QStringLiteral("kind")) == QLatin1String("Bank");
+        (bank ? summary.unmatchedBankCount : summary.unmatchedEraCount) = kind.integer(QStringLiteral("items"));
+        (bank ? summary.unmatchedBankCents : summary.unmatchedEraCents) = kind.integer(QStringLiteral("cents"));
     }
     return summary;
 }
@@ -55,12 +57,15 @@ std::vector<DayEndRecord> LocalRemittanceWorkflow::dayEndRemittanceRecords(Id pr
 }
 
 UnmatchedTerminalSummary LocalRemittanceWorkflow::dayEndTerminalBatchSummary(Id practice, const QString& day) {
-    UnmatchedTerminalSummary summary;
-    for (const DayEndRecord& record : dayEndTerminalBatchRecords(practice, day)) {
-        ++summary.unmatchedTerminalCount;
-        summary.unmatchedTerminalCents += record.amountCents.value_or(0);
-    }
-    return summary;
+    _openGate(permission::finance, practice);
+    if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid day-end report date."));
+    const Row open = *_store.database.one(
+        QStringLiteral("SELECT COUNT(*) AS items, COALESCE(SUM(open),0) AS cents FROM (SELECT ") + kBatchUnreconciled +
+            QStringLiteral(" AS open FROM card_terminal_batches b WHERE b.practice=?1 AND b.transaction_day<=?2) "
+                           "WHERE open>0"),
+        {practice, day});
+    return {.unmatchedTerminalCount = open.integer(QStringLiteral("items")),
+            .unmatchedTerminalCents = open.integer(QStringLiteral("cents"))};
 }
 
 std::vector<DayEndRecord> LocalRemittanceWorkflow::dayEndTerminalBatchRecords(Id practice, const QString& day) {

@@ -1,4 +1,5 @@
 #include "claims/local_remittance_workflow.h"
+#include "claims/remittance_open_amounts.h"
 #include "store/permissions.h"
 
 #include <QHash>
@@ -24,28 +25,20 @@ bool open(const Row& row) {
 
 Rows LocalRemittanceWorkflow::remittanceWorklist(Id practice) {
     _openGate(permission::claims, practice);
-    // A bank credit is lowered by its ERA reconciliations and its terminal matches, an advice by its reconciliations.
-    return _store.database.rows(
-        QStringLiteral(
-            "SELECT t.*,f.source_name,t.amount_cents-CASE t.kind WHEN 'Bank' THEN "
-            "(SELECT coalesce(sum(r.amount_cents),0) FROM remittance_reconciliations r WHERE "
-            "r.bank_transaction_id=t.id)+"
-            "(SELECT coalesce(sum(m.amount_cents),0) FROM terminal_deposit_matches m WHERE m.bank_transaction_id=t.id) "
-            "ELSE (SELECT coalesce(sum(r.amount_cents),0) FROM remittance_reconciliations r "
-            "WHERE r.advice_transaction_id=t.id) END AS unreconciled_cents "
-            "FROM remittance_transactions t JOIN remittance_files f ON f.id=t.file_id WHERE t.practice=? "
-            "ORDER BY t.id DESC"),
-        {practice});
+    return _store.database.rows(QStringLiteral("SELECT t.*,f.source_name,") + kTransactionUnreconciled +
+                                    QStringLiteral(" AS unreconciled_cents FROM remittance_transactions t JOIN "
+                                                   "remittance_files f ON f.id=t.file_id WHERE t.practice=? "
+                                                   "ORDER BY t.id DESC"),
+                                {practice});
 }
 
 Rows LocalRemittanceWorkflow::terminalBatchWorklist(Id practice) {
     _openGate(permission::finance, practice);
-    return _store.database.rows(
-        QStringLiteral("SELECT b.*,f.source_name,b.net_cents-(SELECT coalesce(sum(m.amount_cents),0) FROM "
-                       "terminal_deposit_matches m WHERE m.batch_id=b.id) AS unreconciled_cents "
-                       "FROM card_terminal_batches b JOIN terminal_batch_files f ON f.id=b.file_id WHERE b.practice=? "
-                       "ORDER BY b.transaction_day DESC,b.id DESC"),
-        {practice});
+    return _store.database.rows(QStringLiteral("SELECT b.*,f.source_name,") + kBatchUnreconciled +
+                                    QStringLiteral(" AS unreconciled_cents FROM card_terminal_batches b JOIN "
+                                                   "terminal_batch_files f ON f.id=b.file_id WHERE b.practice=? "
+                                                   "ORDER BY b.transaction_day DESC,b.id DESC"),
+                                {practice});
 }
 
 std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchPreview(Id practice) {
