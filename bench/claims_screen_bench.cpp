@@ -94,22 +94,20 @@ void bareReads(benchmark::State& state, bool expanded) {
     auto& d = data();
     Database& db = d.store->database;
     const char* const queue =
-        "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c JOIN "
+        "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c INDEXED BY "
+        "ix_claims_queue JOIN "
         "patients p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON i.id=c.invoice_id WHERE "
         "c.practice=?1 ORDER BY c.created_at DESC, c.id DESC LIMIT 50";
     const char* const counts[] = {
-        "SELECT COUNT(*) FROM claims c WHERE c.practice=?1",
-        "SELECT COUNT(*) FROM claims c WHERE c.practice=?1 AND c.state IN ('Unknown','Submitted')",
-        "SELECT COUNT(*) FROM claims c WHERE c.practice=?1 AND c.id IN (SELECT claim_id FROM claim_timeline_events "
-        "WHERE practice=?1 AND kind='ReturnedForCorrection')",
+        "SELECT state, COUNT(*) FROM claims WHERE practice=?1 GROUP BY state",
+        "SELECT COUNT(DISTINCT claim_id) FROM claim_timeline_events WHERE practice=?1 AND "
+        "kind='ReturnedForCorrection'",
         "SELECT COUNT(*), MIN(deadline) FROM claims c WHERE c.practice=?1 AND c.state IN ('Ready','Unknown',"
         "'Submitted') AND c.deadline<='2026-01-12'",
-        "SELECT COUNT(*) FROM invoices i WHERE i.practice=?1 AND i.state='Issued' AND NOT EXISTS(SELECT 1 FROM "
-        "claims c WHERE c.invoice_id=i.id)"};
+        "SELECT COUNT(*) FROM invoices WHERE practice=?1 AND state='Issued'"};
     std::vector<Statement> first;
     first.push_back(db.prepare(QLatin1String(queue)));
     for (const char* sql : counts) first.push_back(db.prepare(QLatin1String(sql)));
-    Statement byState = db.prepare(QStringLiteral("SELECT COUNT(*) FROM claims c WHERE c.practice=?1 AND c.state=?2"));
     Statement unclaimed = db.prepare(QStringLiteral(
         "SELECT i.id, i.number, i.prefix_snapshot, i.file, p.name, e.service_day FROM (SELECT i.* FROM invoices i "
         "WHERE i.practice=?1 AND i.state='Issued' AND NOT EXISTS(SELECT 1 FROM claims c WHERE c.invoice_id=i.id) "
@@ -121,8 +119,6 @@ void bareReads(benchmark::State& state, bool expanded) {
         "valid_to>=?3) ORDER BY valid_from DESC LIMIT 1"));
     for (auto _ : state) {
         for (Statement& s : first) benchmark::DoNotOptimize(s.bind({d.practice}).all());
-        for (const char* key : {"Ready", "Accepted", "PartiallyApproved", "Rejected", "Reversed"})
-            benchmark::DoNotOptimize(byState.bind({d.practice, QString::fromLatin1(key)}).all());
         const Rows invoices = unclaimed.bind({d.practice}).all();
         if (!expanded) continue;
         for (const Row& invoice : invoices) {

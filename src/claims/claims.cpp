@@ -106,23 +106,38 @@ namespace {
 struct QueueCondition {
     QString sql;
     Params params;
+    // The index that reads the matching claims newest first, so a page stops after its last claim; the planner
+    // would otherwise take any index on the practice and sort ten years of claims.
+    QString order = QStringLiteral("ix_claims_queue");
 };
+
+// The states "Awaiting response" takes.
+constexpr QLatin1String kAwaiting[] = {claim_state::unknown, claim_state::submitted};
 
 QueueCondition queueCondition(Id practice, const std::optional<QString>& filter) {
     const QString practiceOnly = QStringLiteral("c.practice=?1");
     if (!filter) return {practiceOnly, {practice}};
     if (*filter == claim_queue::awaiting)
-        return {practiceOnly + QStringLiteral(" AND c.state IN ('Unknown','Submitted')"), {practice}};
+        return {practiceOnly + QStringLiteral(" AND c.state IN (?2,?3)"),
+                {practice, QString(kAwaiting[0]), QString(kAwaiting[1])}};
     if (*filter == claim_queue::returned)
         return {practiceOnly + QStringLiteral(" AND c.id IN (SELECT claim_id FROM claim_timeline_events WHERE "
                                               "practice=?1 AND kind='ReturnedForCorrection')"),
                 {practice}};
-    return {practiceOnly + QStringLiteral(" AND c.state=?2"), {practice, *filter}};
+    return {
+        practiceOnly + QStringLiteral(" AND c.state=?2"), {practice, *filter}, QStringLiteral("ix_claims_queue_state")};
 }
 
-const QString kQueueColumns = QStringLiteral(
-    "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c JOIN patients "
-    "p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON i.id=c.invoice_id WHERE ");
+// The queue's columns from claims `c`, read through the index given.
+QString queueColumns(const QString& index = {}) {
+    return QStringLiteral(
+               "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM "
+               "claims c ") +
+           (index.isEmpty() ? QString() : QStringLiteral("INDEXED BY ") + index) +
+           QStringLiteral(
+               " JOIN patients p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON "
+               "i.id=c.invoice_id WHERE ");
+}
 
 }  // namespace
 
@@ -132,24 +147,38 @@ Rows ClaimsStore::claimQueue(Id practice, const std::optional<QString>& filter, 
     _store.requirePermission(permission::claims, practice);
     QueueCondition matching = queueCondition(practice, filter);
     matching.params.insert(matching.params.end(), {limit, offset});
-    return _store.database.rows(
-        kQueueColumns + matching.sql + QStringLiteral(" ORDER BY c.created_at DESC, c.id DESC LIMIT ? OFFSET ?"),
-        matching.params);
+    return _store.database.rows(queueColumns(matching.order) + matching.sql +
+                                    QStringLiteral(" ORDER BY c.created_at DESC, c.id DESC LIMIT ? OFFSET ?"),
+                                matching.params);
 }
 
-int ClaimsStore::claimQueueCount(Id practice, const std::optional<QString>& filter) {
+std::map<QString, std::int64_t> ClaimsStore::claimQueueCounts(Id practice) {
     _store.requirePermission(permission::claims, practice);
-    const QueueCondition matching = queueCondition(practice, filter);
-    return static_cast<int>(
-        _store.database.scalar(QStringLiteral("SELECT COUNT(*) FROM claims c WHERE ") + matching.sql, matching.params)
-            .integer());
+    std::map<QString, std::int64_t> counts;
+    std::int64_t& all = counts[QString()];
+    for (const Row& state : _store.database.rows(
+             QStringLiteral("SELECT state, COUNT(*) AS claims FROM claims WHERE practice=? GROUP BY state"),
+             {practice})) {
+        const std::int64_t claims = state.integer(QStringLiteral("claims"));
+        counts[state.text(QStringLiteral("state"))] = claims;
+        all += claims;
+    }
+    for (const QLatin1String awaiting : kAwaiting) counts[claim_queue::awaiting] += counts[awaiting];
+    // A claim's events are recorded under its practice.
+    counts[claim_queue::returned] =
+        _store.database
+            .scalar(QStringLiteral("SELECT COUNT(DISTINCT claim_id) FROM claim_timeline_events WHERE practice=? AND "
+                                   "kind='ReturnedForCorrection'"),
+                    {practice})
+            .integer();
+    return counts;
 }
 
 std::optional<Row> ClaimsStore::queuedClaim(Id practice, Id claim, const std::optional<QString>& filter) {
     _store.requirePermission(permission::claims, practice);
     QueueCondition matching = queueCondition(practice, filter);
     matching.params.push_back(claim);
-    return _store.database.one(kQueueColumns + matching.sql + QStringLiteral(" AND c.id=?"), matching.params);
+    return _store.database.one(queueColumns() + matching.sql + QStringLiteral(" AND c.id=?"), matching.params);
 }
 
 Rows ClaimsStore::claimLines(Id claim) {

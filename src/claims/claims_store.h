@@ -5,6 +5,7 @@
 #include <QLatin1String>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -92,8 +93,9 @@ public:
     // The claims a queue filter (none: every claim; a state; or a claim_queue key) matches, in the order of
     // claims(practice), from the offset on, at most limit of them.
     Rows claimQueue(Id practice, const std::optional<QString>& filter, int offset, int limit);
-    // How many of the practice's claims the filter matches.
-    int claimQueueCount(Id practice, const std::optional<QString>& filter);
+    // How many of the practice's claims each queue filter matches: by state, by claim_queue key, and all of them
+    // under the empty key.
+    std::map<QString, std::int64_t> claimQueueCounts(Id practice);
     // That claim of the practice as claims(practice) reads it, while the filter matches it.
     std::optional<Row> queuedClaim(Id practice, Id claim, const std::optional<QString>& filter);
     // By id; empty for a claim that does not exist.

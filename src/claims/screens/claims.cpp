@@ -310,8 +310,14 @@ Rows Claims::invoices() {
 }
 
 int Claims::unclaimedCount() {
+    // Issued invoices less the practice's claims: a claim is made only from an issued invoice of its own practice,
+    // which stays issued, and an invoice has one claim at most; so one index count stands for a look-up of every
+    // invoice's claim.
     return static_cast<int>(
-        _store.database.scalar(QStringLiteral("SELECT COUNT(*) ") + kUnclaimed, {_practice}).integer());
+        _store.database
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM invoices WHERE practice=? AND state='Issued'"), {_practice})
+            .integer() -
+        _claimCount);
 }
 
 std::optional<Row> Claims::unclaimedInvoice() {
@@ -422,17 +428,16 @@ void Claims::showCreation(const Rows& unclaimed) {
 
 void Claims::showQueue() {
     ClaimsStore store(_store);
-    const int all = store.claimQueueCount(_practice, std::nullopt);
-    _all->setText(QStringLiteral("All · %1").arg(all));
-    int matching = all;
+    std::map<QString, std::int64_t> counts = store.claimQueueCounts(_practice);
+    _all->setText(QStringLiteral("All · %1").arg(counts[QString()]));
     for (std::size_t i = 0; i < _chips.size(); ++i) {
         const QString key = QLatin1String(kFilters[i].key);
-        const int count = store.claimQueueCount(_practice, key);
-        _chips[i]->setText(QLatin1String(kFilters[i].label) + QStringLiteral(" · %1").arg(count));
+        _chips[i]->setText(QLatin1String(kFilters[i].label) + QStringLiteral(" · %1").arg(counts[key]));
         _chips[i]->setChecked(_queueFilter == key);
-        if (_queueFilter == key) matching = count;
     }
-    _queuePager->setTotal(matching);
+    const auto matching = counts[_queueFilter.value_or(QString())];
+    _queuePager->setTotal(static_cast<int>(matching));
+    _claimCount = counts[QString()];
     const Rows claims = store.claimQueue(_practice, _queueFilter, _queuePager->offset(), kQueuePage);
 
     // The chosen claim while the filter matches it, else the first the filter matches, on whichever page.

@@ -79,6 +79,8 @@ private:
     std::vector<ClaimDataIssue> _claimIssues;
     std::vector<TextField*> _lineCodeFields;
     bool _invoicesExpanded = false;
+    // All the practice's claims, as the queue last counted them.
+    std::int64_t _claimCount = 0;
 
     QLabel* _banner;
     QLabel* _invoicesTitle;

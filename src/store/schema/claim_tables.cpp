@@ -402,6 +402,8 @@ constexpr IndexDefinition kIndexes[] = {
     {"ix_claims_queue", "CREATE INDEX IF NOT EXISTS ix_claims_queue ON claims(practice,created_at,id)"},
     {"ix_claims_queue_state",
      "CREATE INDEX IF NOT EXISTS ix_claims_queue_state ON claims(practice,state,created_at,id)"},
+    // The deadline reminders count the open claims due by a day.
+    {"ix_claims_due", "CREATE INDEX IF NOT EXISTS ix_claims_due ON claims(practice,state,deadline)"},
     {"ix_claim_events_kind",
      "CREATE INDEX IF NOT EXISTS ix_claim_events_kind ON claim_timeline_events(practice,kind,claim_id)"},
     {"one_pending_claim_reversal",
