@@ -73,6 +73,8 @@ public:
     // Every card-terminal batch with source_name and unreconciled_cents, latest day first, then highest id.
     Rows terminalBatchWorklist(Id practice);
     std::vector<ExactMatchSuggestion> exactRemittanceMatchPreview(Id practice);
+    // The same from the practice's worklist as remittanceWorklist just read it, for a screen that shows it too.
+    static std::vector<ExactMatchSuggestion> exactRemittanceMatchPreview(const Rows& worklist);
 
     // --- day-end figures (read only): items dated on or before the day with an unreconciled amount ---
     UnmatchedRemittanceSummary dayEndUnmatchedRemittances(Id practice, const QString& day) override;

@@ -42,11 +42,14 @@ Rows LocalRemittanceWorkflow::terminalBatchWorklist(Id practice) {
 }
 
 std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchPreview(Id practice) {
+    return exactRemittanceMatchPreview(remittanceWorklist(practice));
+}
+
+std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchPreview(const Rows& worklist) {
     std::vector<const Row*> credits;
     QHash<QString, int> creditsByKey;
     QHash<QString, const Row*> adviceByKey;
     QHash<QString, int> advicesByKey;
-    const Rows worklist = remittanceWorklist(practice);
     for (const Row& row : worklist) {
         if (!open(row)) continue;
         const QString key = pairingKey(row);

@@ -201,7 +201,7 @@ void RemittanceReconciliation::rebuild() {
     try {
         const Rows worklist = _workflow.remittanceWorklist(_practice);
         const Rows items = _workflow.remittanceExceptions(_practice);
-        _suggestions = _workflow.exactRemittanceMatchPreview(_practice);
+        _suggestions = LocalRemittanceWorkflow::exactRemittanceMatchPreview(worklist);
         const Rows batches = _workflow.terminalBatchWorklist(_practice);
 
         std::vector<std::pair<Id, QString>> credits, advices, openBatches;
