@@ -1,6 +1,7 @@
 #include "billing/screens/activity_dialog.h"
 
 #include "billing/screens/finance_dialog_parts.h"
+#include "store/clock.h"
 #include "ui/line_icons.h"
 #include "ui/screen_parts.h"
 #include "ui/theme.h"
@@ -30,11 +31,11 @@ QWidget* eventRow(const Row& event) {
     line->addWidget(icon, 0, Qt::AlignTop);
     // One blank between entity and id, even when the id is empty.
     line->addWidget(
-        listEntry(
-            QStringLiteral("activityEntry"),
-            event.text(QStringLiteral("action")) + QStringLiteral(" · ") + event.text(QStringLiteral("entity")) +
-                QLatin1Char(' ') + event.text(QStringLiteral("entity_id")),
-            event.text(QStringLiteral("occurred_at")) + QStringLiteral(" · ") + event.text(QStringLiteral("actor"))),
+        listEntry(QStringLiteral("activityEntry"),
+                  event.text(QStringLiteral("action")) + QStringLiteral(" · ") + event.text(QStringLiteral("entity")) +
+                      QLatin1Char(' ') + event.text(QStringLiteral("entity_id")),
+                  localMinuteOf(event.text(QStringLiteral("occurred_at"))) + QStringLiteral(" · ") +
+                      event.text(QStringLiteral("actor"))),
         1);
     return row;
 }

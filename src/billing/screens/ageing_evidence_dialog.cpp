@@ -1,6 +1,7 @@
 #include "billing/screens/ageing_evidence_dialog.h"
 
 #include "billing/screens/finance_dialog_parts.h"
+#include "store/clock.h"
 #include "store/money_text.h"
 #include "ui/action_guard.h"
 #include "ui/screen_parts.h"
@@ -93,8 +94,9 @@ void AgeingEvidenceDialog::addRecords(QVBoxLayout& records, const AgeingEvidence
          }},
         {QStringLiteral("Credits"), QStringLiteral("No issued credits"), evidence.credits,
          [&](const Row& r) {
-             return std::pair{r.text(QStringLiteral("issued_at")) + dot + amount(r, QStringLiteral("total_cents")),
-                              r.text(QStringLiteral("reason"))};
+             return std::pair{
+                 localMinuteOf(r.text(QStringLiteral("issued_at"))) + dot + amount(r, QStringLiteral("total_cents")),
+                 r.text(QStringLiteral("reason"))};
          }},
         {QStringLiteral("Scheme responsibility by line"), QStringLiteral("No scheme claim lines"), evidence.claimLines,
          [&](const Row& r) {
@@ -107,8 +109,9 @@ void AgeingEvidenceDialog::addRecords(QVBoxLayout& records, const AgeingEvidence
          }},
         {QStringLiteral("Claim adjustments"), QStringLiteral("No adjustments"), evidence.adjustments,
          [&](const Row& r) {
-             return std::pair{r.text(QStringLiteral("recorded_at")) + dot + amount(r, QStringLiteral("amount_cents")) +
-                                  dot + r.text(QStringLiteral("scheme_reference")),
+             return std::pair{localMinuteOf(r.text(QStringLiteral("recorded_at"))) + dot +
+                                  amount(r, QStringLiteral("amount_cents")) + dot +
+                                  r.text(QStringLiteral("scheme_reference")),
                               r.text(QStringLiteral("evidence"))};
          }},
         {QStringLiteral("Disputes and review"), QStringLiteral("No disputes recorded by this date"), evidence.disputes,

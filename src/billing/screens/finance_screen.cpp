@@ -14,6 +14,7 @@
 #include "billing/screens/statement_recipients_dialog.h"
 #include "billing/screens/tariff_schedule_dialog.h"
 #include "billing/statement_store.h"
+#include "store/clock.h"
 #include "store/money_text.h"
 #include "store/permissions.h"
 #include "ui/action_guard.h"
@@ -39,7 +40,7 @@ namespace {
 EntryRow ledgerEntry(const Row& row) {
     const QString payer = row.text(QStringLiteral("payer"));
     return {.title = row.text(QStringLiteral("kind")) + QStringLiteral(" · ") + row.text(QStringLiteral("reference")),
-            .detail = row.text(QStringLiteral("occurred_at")) +
+            .detail = localMinuteOf(row.text(QStringLiteral("occurred_at"))) +
                       (payer.isEmpty() ? QString() : QStringLiteral(" · Payer ") + payer),
             .trailing = plainRandsSignAfterR(row.integer(QStringLiteral("amount_cents")))};
 }

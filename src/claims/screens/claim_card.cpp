@@ -5,6 +5,7 @@
 #include "claims/claim_money.h"
 #include "claims/claims_store.h"
 #include "claims/screens/claims.h"
+#include "store/clock.h"
 #include "store/money_text.h"
 #include "ui/choice_chip.h"
 #include "ui/entry_list.h"
@@ -173,14 +174,16 @@ void ClaimCard::addAttempts(QVBoxLayout& layout) {
                                                 "payer_reference FROM claim_submissions WHERE claim_id=? "
                                                 "ORDER BY version DESC"),
                                  {_id}))
-        rows.push_back(
-            {.title = QStringLiteral("Submission v%1 · %2")
-                          .arg(s.integer(QStringLiteral("version")))
-                          .arg(s.text(QStringLiteral("state"))),
-             .detail = QStringLiteral("Request %1 · transmitted %2 · resolved %3 · payer ref %4")
-                           .arg(s.text(QStringLiteral("request_key")), s.text(QStringLiteral("transmitted_at")),
-                                s.optText(QStringLiteral("resolved_at")).value_or(QStringLiteral("pending")),
-                                orDash(s.text(QStringLiteral("payer_reference"))))});
+        rows.push_back({.title = QStringLiteral("Submission v%1 · %2")
+                                     .arg(s.integer(QStringLiteral("version")))
+                                     .arg(s.text(QStringLiteral("state"))),
+                        .detail = QStringLiteral("Request %1 · transmitted %2 · resolved %3 · payer ref %4")
+                                      .arg(s.text(QStringLiteral("request_key")),
+                                           localMinuteOf(s.text(QStringLiteral("transmitted_at"))),
+                                           s.isNull(QStringLiteral("resolved_at"))
+                                               ? QStringLiteral("pending")
+                                               : localMinuteOf(s.text(QStringLiteral("resolved_at"))),
+                                           orDash(s.text(QStringLiteral("payer_reference"))))});
     // The request, both instants and the payer's reference need two lines.
     addList(layout, QStringLiteral("submissionAttempts"), std::move(rows), {}, 2);
 }
@@ -193,13 +196,14 @@ void ClaimCard::addDecisions(QVBoxLayout& layout) {
                             "s.id=r.submission_id JOIN claim_lines l ON l.id=r.claim_line_id WHERE s.claim_id=? "
                             "ORDER BY s.version, l.id"),
              {_id}))
-        rows.push_back({.title = QStringLiteral("v%1 · %2:%3 · %4 %5")
-                                     .arg(d.integer(QStringLiteral("version")))
-                                     .arg(d.text(QStringLiteral("system")), d.text(QStringLiteral("code")),
-                                          d.text(QStringLiteral("decision")), d.text(QStringLiteral("approved_cents"))),
-                        .detail = QStringLiteral("Payer %1 · %2 · %3")
-                                      .arg(d.text(QStringLiteral("payer_reference")),
-                                           d.text(QStringLiteral("response")), d.text(QStringLiteral("recorded_at")))});
+        rows.push_back(
+            {.title = QStringLiteral("v%1 · %2:%3 · %4 %5")
+                          .arg(d.integer(QStringLiteral("version")))
+                          .arg(d.text(QStringLiteral("system")), d.text(QStringLiteral("code")),
+                               d.text(QStringLiteral("decision")), d.text(QStringLiteral("approved_cents"))),
+             .detail = QStringLiteral("Payer %1 · %2 · %3")
+                           .arg(d.text(QStringLiteral("payer_reference")), d.text(QStringLiteral("response")),
+                                localMinuteOf(d.text(QStringLiteral("recorded_at"))))});
     addList(layout, QStringLiteral("payerDecisions"), std::move(rows));
 }
 
@@ -210,7 +214,7 @@ void ClaimCard::addFollowups(QVBoxLayout& layout) {
                                      .arg(f.text(QStringLiteral("owner")), f.text(QStringLiteral("due_on"))),
                         .detail = QStringLiteral("%1 · %2 · assigned %3")
                                       .arg(f.text(QStringLiteral("reason")), f.text(QStringLiteral("evidence")),
-                                           f.text(QStringLiteral("created_at")))});
+                                           localMinuteOf(f.text(QStringLiteral("created_at"))))});
     addList(layout, QStringLiteral("claimFollowups"), std::move(rows));
 }
 

@@ -4,6 +4,7 @@
 #include "claims/claim_rules.h"
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claims.h"
+#include "store/clock.h"
 #include "store/money_text.h"
 #include "ui/choice_chip.h"
 #include "ui/screen_parts.h"
@@ -60,7 +61,8 @@ void CorrectionEntries::addEntries(QVBoxLayout& card) const {
                          });
         card.addWidget(entryWithAction(
             cardEntry(QStringLiteral("Reversal pending · ") + _pendingReversal->text(QStringLiteral("reason")),
-                      _pendingReversal->text(QStringLiteral("requested_at")), QStringLiteral("pendingReversal")),
+                      localMinuteOf(_pendingReversal->text(QStringLiteral("requested_at"))),
+                      QStringLiteral("pendingReversal")),
             respond));
     }
     if (_recoveryCase) {

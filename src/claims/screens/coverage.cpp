@@ -10,6 +10,7 @@
 #include "claims/screens/family_dialogs.h"
 #include "claims/screens/membership_check_dialog.h"
 #include "clinical/screens/patient_picker.h"
+#include "store/clock.h"
 #include "store/errors.h"
 #include "ui/action_guard.h"
 #include "ui/choice_chip.h"
@@ -183,7 +184,7 @@ void Coverage::_drawPatient(Id file) {
                           QStringLiteral("Member %1 · dependant %2 · %3 to %4 · verified via %5 %6 · ref %7")
                               .arg(t(m, "member_number"), t(m, "dependant_code"), t(m, "valid_from"),
                                    orElse(m, "valid_to", QStringLiteral("Open")), t(m, "verification_source"),
-                                   t(m, "verified_at"), t(m, "verification_reference")));
+                                   localMinuteOf(t(m, "verified_at")), t(m, "verification_reference")));
             if (!checks.empty())
                 _addHeading(QStringLiteral("Manual membership checks · newest result applies per service date"),
                             QStringLiteral("checksHeading"));
@@ -199,7 +200,8 @@ void Coverage::_drawPatient(Id file) {
                               .arg(t(c, "status"), t(c, "service_day"), t(c, "response_scheme"), t(c, "response_plan")),
                           QStringLiteral("Member %1 · dependant %2 · %3 · %4 · %5 · checked %6 by %7")
                               .arg(t(c, "response_member_number"), t(c, "response_dependant_code"), t(c, "source"),
-                                   t(c, "reference"), t(c, "evidence"), t(c, "checked_at"), t(c, "checked_by")),
+                                   t(c, "reference"), t(c, "evidence"), localMinuteOf(t(c, "checked_at")),
+                                   t(c, "checked_by")),
                           nullptr, mark);
             }
             _addExclusions(file, exclusions);
@@ -211,7 +213,8 @@ void Coverage::_drawPatient(Id file) {
                     QStringLiteral("estimateEntry"),
                     QStringLiteral("%1 · %2 cents · %3 unit(s)").arg(codeOf(e), t(e, "estimated_cents"), t(e, "units")),
                     QStringLiteral("%1 · %2 · %3 · %4 · checked %5 · expires %6")
-                        .arg(t(e, "service_day"), schemePlan(e), t(e, "source"), t(e, "evidence"), t(e, "checked_at"),
+                        .arg(t(e, "service_day"), schemePlan(e), t(e, "source"), t(e, "evidence"),
+                             localMinuteOf(t(e, "checked_at")),
                              orElse(e, "expires_on", QStringLiteral("not specified"))));
             _addAuthorisations(authorisations);
         },
@@ -283,7 +286,7 @@ void Coverage::_addAuthorisations(const Rows& authorisations) {
                       .arg(schemePlan(a), orElse(a, "provider_registration", QStringLiteral("any")),
                            t(a, "reserved_units"), t(a, "approved_units"), t(a, "reserved_cents"),
                            t(a, "approved_cents"), t(a, "valid_from"), t(a, "valid_to"), t(a, "source"))
-                      .arg(t(a, "evidence"), t(a, "recorded_at")),
+                      .arg(t(a, "evidence"), localMinuteOf(t(a, "recorded_at"))),
                   decide);
     }
 }

@@ -120,9 +120,9 @@ TEST_F(FinanceScreen, LedgerRowsReadKindReferenceInstantPayerAndTheAmountSignAft
     show();
     choose(file);
     ASSERT_EQ(ledger()->count(), 2);
-    EXPECT_EQ(ledger()->entry(0).detail, QStringLiteral("2026-03-02T07:00:00.000Z"));
+    EXPECT_EQ(ledger()->entry(0).detail, QStringLiteral("2026-03-02 09:00"));
     EXPECT_EQ(ledger()->entry(1).title, QStringLiteral("Receipt · %1").arg(receipt));
-    EXPECT_EQ(ledger()->entry(1).detail, QStringLiteral("2026-03-02T07:00:00.000Z · Payer Patient"));
+    EXPECT_EQ(ledger()->entry(1).detail, QStringLiteral("2026-03-02 09:00 · Payer Patient"));
     EXPECT_EQ(ledger()->entry(1).trailing, QStringLiteral("R-150.00"));
 }
 
@@ -133,6 +133,7 @@ TEST_F(FinanceScreen, AFileWithoutPostingsSaysSo) {
 }
 
 TEST_F(FinanceScreen, ActivityListsTheEventsAndClosingItDoesNotRedraw) {
+    clock.set(QStringLiteral("2026-12-31T18:46:42.870975Z"));
     store->_audit(practice, QStringLiteral("checked"), QStringLiteral("till"));
     show();
     choose(file);
@@ -141,7 +142,9 @@ TEST_F(FinanceScreen, ActivityListsTheEventsAndClosingItDoesNotRedraw) {
     EXPECT_EQ(activity->windowTitle(), QStringLiteral("Local practice activity"));
     auto* first = activity->findChild<QWidget*>(QStringLiteral("activityEntry"));
     EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("entryTitle"))->text(), QStringLiteral("checked · till "));
-    EXPECT_TRUE(first->findChild<QLabel*>(QStringLiteral("entryDetail"))->text().endsWith(QStringLiteral(" · admin")));
+    // The stored instant on the local clock, to the minute.
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("entryDetail"))->text(),
+              QStringLiteral("2026-12-31 20:46 · admin"));
     addInvoice({{1, 1000}}, 0, 3);
     screen.click(QStringLiteral("close"), activity);
     EXPECT_EQ(screen.label(QStringLiteral("noActivity")), QStringLiteral("No financial activity on this account yet."));

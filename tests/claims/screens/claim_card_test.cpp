@@ -1,3 +1,4 @@
+#include "claims/claim_followups.h"
 #include "claims/screens/claims_screen_fixture.h"
 #include "store/permissions.h"
 
@@ -69,6 +70,25 @@ TEST_F(ClaimCardTest, TheCardWritesDashesForWhatIsNotRecordedYet) {
     EXPECT_TRUE(attempt.detail.endsWith(" · resolved pending · payer ref —"));
     EXPECT_EQ(attempt.title, "Submission v1 · Submitted");
     for (int line : {0, 1}) EXPECT_FALSE(cardEntry(QStringLiteral("claimLines"), line).takesActions);  // still Pending
+}
+
+TEST_F(ClaimCardTest, TheCardShowsEveryStoredInstantOnTheLocalClockToTheMinute) {
+    const Id claim = readyClaim();
+    clock.set(QStringLiteral("2026-12-31T18:46:42.870975Z"));
+    claims().beginClaimSubmission(claim, QStringLiteral("k1"), std::nullopt);
+    resolve(claim, QStringLiteral("k1"), {approve(), reject()});
+    ClaimFollowups(*store).recordClaimFollowup(claim, admin, QStringLiteral("2027-01-07"),
+                                               QStringLiteral("Chase the scheme"), QStringLiteral("Portal status"));
+    showScreen();
+    for (const auto& [entry, shown] : std::vector<std::pair<const char*, const char*>>{
+             {"submissionAttempts",
+              "Request k1 · transmitted 2026-12-31 20:46 · resolved 2026-12-31 20:46 · payer ref "
+              "PAY-1"},
+             {"payerDecisions", " · 2026-12-31 20:46"},
+             {"claimFollowups", "Chase the scheme · Portal status · assigned 2026-12-31 20:46"}}) {
+        const QString detail = cardEntry(QLatin1String(entry)).detail;
+        EXPECT_TRUE(detail.endsWith(QString::fromUtf8(shown))) << entry << ": " << detail.toStdString();
+    }
 }
 
 TEST_F(ClaimCardTest, ANegativeOutstandingKeepsItsMinusAfterTheR) {

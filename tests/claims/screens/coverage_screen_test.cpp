@@ -97,7 +97,7 @@ TEST_F(CoverageScreenTest, APatientShowsItsCoverTodayAndEveryPeriod) {
     EXPECT_EQ(entries("membershipEntry"), QStringList({"Acme Health · Gold", "Acme Health · Gold"}));
     EXPECT_EQ(detailOf("membershipEntry"),
               "Member 00123 · dependant 01 · 2026-03-03 to Open · verified via Scheme portal "
-              "2026-03-02T07:00:00.000Z · ref VR-1");
+              "2026-03-02 09:00 · ref VR-1");
     EXPECT_EQ(entries("exclusionsEntry"), QStringList({"Scheme exclusions"}));
     EXPECT_EQ(detailOf("exclusionsEntry"), "0 recorded exclusion(s)");
     EXPECT_FALSE(ui.has(QStringLiteral("familyLine")) && ui.label(QStringLiteral("familyLine")) != "");
@@ -204,7 +204,7 @@ TEST_F(CoverageScreenTest, AuthorisationsOfferTheirDecisionsWhileActive) {
     EXPECT_EQ(entries("authorisationEntry"), QStringList({"AUTH-1 · TARIFF/0190 · Active"}));
     EXPECT_EQ(detailOf("authorisationEntry"),
               "Acme Health / Gold · provider any · 0/3 units reserved · 0/50000 cents reserved · valid 2024-03-01 to "
-              "2024-03-31 · Scheme portal · Approval letter on file · recorded 2026-03-02T07:00:00.000Z");
+              "2024-03-31 · Scheme portal · Approval letter on file · recorded 2026-03-02 09:00");
     auto* decide = ui.find<QToolButton>(QStringLiteral("decide-%1").arg(authorisation));
     QStringList items;
     for (QAction* action : decide->menu()->actions()) items << action->text();
