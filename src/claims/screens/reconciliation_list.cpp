@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <numeric>
+#include <vector>
 
 namespace qb {
 
@@ -28,19 +29,18 @@ int padding() { return theme().size.fieldPadding; }
 
 }  // namespace
 
-void ReconciliationEntries::setEntries(std::vector<ReconciliationEntry> entries) {
+void ReconciliationEntries::setEntries(int count, Maker make) {
     beginResetModel();
-    _entries = std::move(entries);
+    _count = count;
+    _make = std::move(make);
     endResetModel();
 }
 
-int ReconciliationEntries::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_entries.size());
-}
+int ReconciliationEntries::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _count; }
 
 QVariant ReconciliationEntries::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
-    const ReconciliationEntry& e = entry(index.row());
+    const ReconciliationEntry e = entry(index.row());
     QStringList lines{e.first};
     if (!e.second.isEmpty()) lines << e.second;
     lines << e.columns;
@@ -69,7 +69,7 @@ void ReconciliationDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                                    const QModelIndex& index) const {
     const Theme& t = theme();
     const auto& model = static_cast<const ReconciliationEntries&>(*index.model());
-    const ReconciliationEntry& e = model.entry(index.row());
+    const ReconciliationEntry e = model.entry(index.row());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect area = option.rect.adjusted(padding(), 0, -padding(), 0);
@@ -136,7 +136,7 @@ bool ReconciliationDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
                                          const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto& entries = static_cast<const ReconciliationEntries&>(*model);
-        const ReconciliationEntry& e = entries.entry(index.row());
+        const ReconciliationEntry e = entries.entry(index.row());
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!e.button.isEmpty() && mouse->button() == Qt::LeftButton &&
             buttonRect(option.rect, e.button).contains(mouse->position().toPoint())) {

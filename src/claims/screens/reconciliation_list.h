@@ -5,7 +5,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <vector>
+#include <functional>
 
 namespace qb {
 
@@ -22,19 +22,22 @@ struct ReconciliationEntry {
     Id id = 0;
 };
 
-// The entries of one list; the view builds only those in sight, so a year of items opens at once.
+// The entries of one list or drop-down, each made from the rows already read only when it is drawn or asked for, so
+// a year of items opens at the cost of what is in sight.
 class ReconciliationEntries : public QAbstractListModel {
     Q_OBJECT
 public:
+    using Maker = std::function<ReconciliationEntry(int row)>;
     using QAbstractListModel::QAbstractListModel;
-    void setEntries(std::vector<ReconciliationEntry> entries);
-    const ReconciliationEntry& entry(int row) const { return _entries.at(static_cast<size_t>(row)); }
+    void setEntries(int count, Maker make);
+    ReconciliationEntry entry(int row) const { return _make(row); }
     int rowCount(const QModelIndex& parent = {}) const override;
     // Qt::DisplayRole: the first line, then the second and the right side, one per line, for reading in tests.
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<ReconciliationEntry> _entries;
+    int _count = 0;
+    Maker _make;
 };
 
 // The shares of the width that the list's columns take, the headings' and the entries' alike.

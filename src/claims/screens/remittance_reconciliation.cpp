@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringDecoder>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -48,6 +47,14 @@ QString offerText(const Row& row) {
            RemittanceReconciliation::_money(row.integer(QStringLiteral("unreconciled_cents"))) + kDot +
            row.text(QStringLiteral("payer"));
 }
+
+QString batchOfferText(const Row& row) {
+    return row.text(QStringLiteral("batch_reference")) + kDot +
+           RemittanceReconciliation::_money(row.integer(QStringLiteral("unreconciled_cents"))) +
+           QStringLiteral(" · deposit ") + row.text(QStringLiteral("deposit_reference"));
+}
+
+Id idOf(const Row* row) { return row->integer(QStringLiteral("id")); }
 
 QPushButton* rowButton(QPushButton* button) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -82,7 +89,7 @@ RemittanceReconciliation::Offer RemittanceReconciliation::makeOffer(const QStrin
     Offer made;
     made.box = new DropDown;
     made.box->setObjectName(name);
-    made.texts = new QStringListModel(made.box);
+    made.texts = new ReconciliationEntries(made.box);
     made.box->setModel(made.texts);
     made.box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     made.box->setMinimumContentsLength(12);
@@ -141,7 +148,7 @@ QWidget* RemittanceReconciliation::buildControls() {
 
     for (Offer* o : {&_bank, &_advice, &_batch})
         connect(o->box, &QComboBox::activated, this, [this, o](int index) {
-            o->selected = index >= 0 ? std::optional<Id>(o->ids.at(size_t(index))) : std::nullopt;
+            o->selected = index >= 0 ? std::optional<Id>(idOf(o->rows.at(size_t(index)))) : std::nullopt;
             rebuild();
         });
 
@@ -184,93 +191,47 @@ QWidget* RemittanceReconciliation::buildListHeadings() {
     return headings;
 }
 
-void RemittanceReconciliation::offer(Offer& o, const std::vector<std::pair<Id, QString>>& entries) {
-    o.ids.clear();
-    QStringList texts;
-    for (const auto& [id, text] : entries) {
-        o.ids.push_back(id);
-        texts << text;
-    }
-    if (o.selected && std::find(o.ids.begin(), o.ids.end(), *o.selected) == o.ids.end()) o.selected.reset();
+void RemittanceReconciliation::offer(Offer& o, std::vector<const Row*> rows, QString (*text)(const Row&)) {
+    o.rows = std::move(rows);
+    const auto chosen =
+        std::find_if(o.rows.begin(), o.rows.end(), [&](const Row* row) { return idOf(row) == o.selected; });
+    if (chosen == o.rows.end()) o.selected.reset();
     const QSignalBlocker quiet(o.box);
-    o.texts->setStringList(texts);
-    o.box->setCurrentIndex(o.selected ? int(std::find(o.ids.begin(), o.ids.end(), *o.selected) - o.ids.begin()) : -1);
+    o.texts->setEntries(int(o.rows.size()),
+                        [&o, text](int row) { return ReconciliationEntry{.first = text(*o.rows.at(size_t(row)))}; });
+    o.box->setCurrentIndex(o.selected ? int(chosen - o.rows.begin()) : -1);
 }
 
 void RemittanceReconciliation::rebuild() {
     try {
-        const Rows worklist = _workflow.remittanceWorklist(_practice);
-        const Rows items = _workflow.remittanceExceptions(_practice);
-        _suggestions = LocalRemittanceWorkflow::exactRemittanceMatchPreview(worklist);
-        const Rows batches = _workflow.terminalBatchWorklist(_practice);
+        Rows worklist = _workflow.remittanceWorklist(_practice);
+        Rows items = _workflow.remittanceExceptions(_practice);
+        std::vector<ExactMatchSuggestion> suggestions = LocalRemittanceWorkflow::exactRemittanceMatchPreview(worklist);
+        Rows batches = _workflow.terminalBatchWorklist(_practice);
 
-        std::vector<std::pair<Id, QString>> credits, advices, openBatches;
-        std::vector<ReconciliationEntry> entries;
-        entries.reserve(worklist.size() + batches.size() + items.size() + 1);
-        for (const Row& row : worklist) {
-            const Id id = row.integer(QStringLiteral("id"));
-            const bool bank = row.text(QStringLiteral("kind")) == QLatin1String("Bank");
-            const std::int64_t amount = row.integer(QStringLiteral("amount_cents"));
-            const std::int64_t open = row.integer(QStringLiteral("unreconciled_cents"));
-            if (bank && amount > 0 && open > 0 && openForMatching(row)) credits.emplace_back(id, offerText(row));
-            if (!bank && openForMatching(row)) advices.emplace_back(id, offerText(row));
-            QString second = row.text(QStringLiteral("payer")) + QStringLiteral(" → ") +
-                             row.text(QStringLiteral("payee")) + kDot + row.text(QStringLiteral("transaction_day"));
-            if (const std::int64_t offsets = row.integer(QStringLiteral("offset_cents")))
-                second += QStringLiteral(" · offsets ") + _money(offsets);
-            entries.push_back(
-                {.kind = ReconciliationEntry::Kind::transaction,
-                 .first = row.text(QStringLiteral("reference")) + kDot + row.text(QStringLiteral("source_name")),
-                 .second = second,
-                 .columns = {row.text(QStringLiteral("kind")), _money(amount), _money(open),
-                             row.text(QStringLiteral("state"))},
-                 .id = id});
+        _worklist = std::move(worklist);
+        _batches = std::move(batches);
+        _items = std::move(items);
+        _suggestions = std::move(suggestions);
+        std::vector<const Row*> credits, advices, openBatches;
+        for (const Row& row : _worklist) {
+            if (!openForMatching(row)) continue;
+            if (row.text(QStringLiteral("kind")) != QLatin1String("Bank"))
+                advices.push_back(&row);
+            else if (row.integer(QStringLiteral("amount_cents")) > 0 &&
+                     row.integer(QStringLiteral("unreconciled_cents")) > 0)
+                credits.push_back(&row);
         }
-        for (const Row& row : batches) {
-            const std::int64_t open = row.integer(QStringLiteral("unreconciled_cents"));
-            const QString reference = row.text(QStringLiteral("batch_reference"));
-            if (open > 0)
-                openBatches.emplace_back(row.integer(QStringLiteral("id")),
-                                         reference + kDot + _money(open) + QStringLiteral(" · deposit ") +
-                                             row.text(QStringLiteral("deposit_reference")));
-            entries.push_back({.kind = ReconciliationEntry::Kind::batch,
-                               .first = QStringLiteral("Terminal batch ") + reference + kDot +
-                                        row.text(QStringLiteral("source_name")),
-                               .second = row.text(QStringLiteral("transaction_day")) + QStringLiteral(" · merchant ") +
-                                         row.text(QStringLiteral("merchant_id")) + QStringLiteral(" · deposit ") +
-                                         row.text(QStringLiteral("deposit_reference")),
-                               .columns = {_money(row.integer(QStringLiteral("net_cents"))) + kDot + _money(open) +
-                                           QStringLiteral(" open")},
-                               .id = row.integer(QStringLiteral("id"))});
-        }
-        if (!items.empty())
-            entries.push_back(
-                {.kind = ReconciliationEntry::Kind::heading, .first = QStringLiteral("Open review items")});
-        for (const Row& item : items) {
-            const auto line = item.optInteger(QStringLiteral("line_id"));
-            entries.push_back(
-                {.kind = ReconciliationEntry::Kind::reviewItem,
-                 .first = item.text(QStringLiteral("kind")) + kDot + item.text(QStringLiteral("reference")),
-                 .second = item.text(QStringLiteral("details")),
-                 .button = line ? QStringLiteral("Review line") : QStringLiteral("Review"),
-                 .id = line.value_or(item.integer(QStringLiteral("id")))});
-        }
-        std::vector<ReconciliationEntry> suggestions;
-        for (size_t i = 0; i < _suggestions.size(); ++i)
-            suggestions.push_back(
-                {.kind = ReconciliationEntry::Kind::suggestion,
-                 .first = _suggestions[i].bankReference + QStringLiteral(" ↔ ") + _suggestions[i].adviceReference,
-                 .second = _money(_suggestions[i].amountCents) + QStringLiteral(" · payer and payee agree"),
-                 .button = QStringLiteral("Review & match"),
-                 .id = Id(i)});
-
-        offer(_bank, credits);
-        offer(_advice, advices);
-        offer(_batch, openBatches);
-        _list->entries().setEntries(std::move(entries));
-        const int shown = std::min<int>(int(suggestions.size()), 3);
+        for (const Row& row : _batches)
+            if (row.integer(QStringLiteral("unreconciled_cents")) > 0) openBatches.push_back(&row);
+        offer(_bank, std::move(credits), offerText);
+        offer(_advice, std::move(advices), offerText);
+        offer(_batch, std::move(openBatches), batchOfferText);
+        const size_t listed = _worklist.size() + _batches.size() + (_items.empty() ? 0 : _items.size() + 1);
+        _list->entries().setEntries(int(listed), [this](int row) { return listEntry(row); });
+        const int shown = std::min<int>(int(_suggestions.size()), 3);
         _preview->setFixedHeight(shown * ReconciliationDelegate::entryHeight());
-        _preview->entries().setEntries(std::move(suggestions));
+        _preview->entries().setEntries(int(_suggestions.size()), [this](int row) { return suggestionEntry(row); });
         _previewHeading->setVisible(shown > 0);
         _preview->setVisible(shown > 0);
         _readFailure->hide();
@@ -281,6 +242,55 @@ void RemittanceReconciliation::rebuild() {
         _readFailure->show();
         _content->hide();
     }
+}
+
+ReconciliationEntry RemittanceReconciliation::listEntry(int at) const {
+    auto index = size_t(at);
+    if (index < _worklist.size()) {
+        const Row& row = _worklist[index];
+        QString second = row.text(QStringLiteral("payer")) + QStringLiteral(" → ") + row.text(QStringLiteral("payee")) +
+                         kDot + row.text(QStringLiteral("transaction_day"));
+        if (const std::int64_t offsets = row.integer(QStringLiteral("offset_cents")))
+            second += QStringLiteral(" · offsets ") + _money(offsets);
+        return {
+            .kind = ReconciliationEntry::Kind::transaction,
+            .first = row.text(QStringLiteral("reference")) + kDot + row.text(QStringLiteral("source_name")),
+            .second = second,
+            .columns = {row.text(QStringLiteral("kind")), _money(row.integer(QStringLiteral("amount_cents"))),
+                        _money(row.integer(QStringLiteral("unreconciled_cents"))), row.text(QStringLiteral("state"))},
+            .id = row.integer(QStringLiteral("id"))};
+    }
+    index -= _worklist.size();
+    if (index < _batches.size()) {
+        const Row& row = _batches[index];
+        const QString deposit = QStringLiteral(" · deposit ") + row.text(QStringLiteral("deposit_reference"));
+        return {.kind = ReconciliationEntry::Kind::batch,
+                .first = QStringLiteral("Terminal batch ") + row.text(QStringLiteral("batch_reference")) + kDot +
+                         row.text(QStringLiteral("source_name")),
+                .second = row.text(QStringLiteral("transaction_day")) + QStringLiteral(" · merchant ") +
+                          row.text(QStringLiteral("merchant_id")) + deposit,
+                .columns = {_money(row.integer(QStringLiteral("net_cents"))) + kDot +
+                            _money(row.integer(QStringLiteral("unreconciled_cents"))) + QStringLiteral(" open")},
+                .id = row.integer(QStringLiteral("id"))};
+    }
+    index -= _batches.size();
+    if (index == 0) return {.kind = ReconciliationEntry::Kind::heading, .first = QStringLiteral("Open review items")};
+    const Row& item = _items.at(index - 1);
+    const auto line = item.optInteger(QStringLiteral("line_id"));
+    return {.kind = ReconciliationEntry::Kind::reviewItem,
+            .first = item.text(QStringLiteral("kind")) + kDot + item.text(QStringLiteral("reference")),
+            .second = item.text(QStringLiteral("details")),
+            .button = line ? QStringLiteral("Review line") : QStringLiteral("Review"),
+            .id = line.value_or(item.integer(QStringLiteral("id")))};
+}
+
+ReconciliationEntry RemittanceReconciliation::suggestionEntry(int row) const {
+    const ExactMatchSuggestion& s = _suggestions.at(size_t(row));
+    return {.kind = ReconciliationEntry::Kind::suggestion,
+            .first = s.bankReference + QStringLiteral(" ↔ ") + s.adviceReference,
+            .second = _money(s.amountCents) + QStringLiteral(" · payer and payee agree"),
+            .button = QStringLiteral("Review & match"),
+            .id = Id(row)};
 }
 
 void RemittanceReconciliation::setStatus(const QString& text) {
@@ -369,7 +379,7 @@ void RemittanceReconciliation::reviewMatch(int suggestion) {
 }
 
 void RemittanceReconciliation::pressEntry(int row) {
-    const ReconciliationEntry& entry = _list->entries().entry(row);
+    const ReconciliationEntry entry = _list->entries().entry(row);
     if (entry.button == QLatin1String("Review line"))
         reviewLine(entry.id);
     else

@@ -8,11 +8,12 @@
 
 class QComboBox;
 class QLabel;
-class QStringListModel;
 
 namespace qb {
 
+class ReconciliationEntries;
 class ReconciliationList;
+struct ReconciliationEntry;
 class TextField;
 
 // The local remittance workflow's one screen: stages ERA, bank and card-terminal CSV files from a typed path,
@@ -27,11 +28,11 @@ public:
     static QString _money(std::int64_t cents);
 
 private:
-    // A drop-down of rows, each entry's id beside its text.
+    // A drop-down of rows, each row's text made when it is shown.
     struct Offer {
         QComboBox* box = nullptr;
-        QStringListModel* texts = nullptr;
-        std::vector<Id> ids{};
+        ReconciliationEntries* texts = nullptr;
+        std::vector<const Row*> rows{};
         std::optional<Id> selected{};
     };
 
@@ -39,8 +40,12 @@ private:
     QWidget* buildListHeadings();
     Offer makeOffer(const QString& name);
     // Refills the drop-down, clearing a selection that is no longer offered.
-    static void offer(Offer& offer, const std::vector<std::pair<Id, QString>>& entries);
+    static void offer(Offer& offer, std::vector<const Row*> rows, QString (*text)(const Row&));
     void rebuild();
+    // The list's entry at the row: the worklist's transactions, then the batches, then the open review items
+    // under their heading.
+    ReconciliationEntry listEntry(int row) const;
+    ReconciliationEntry suggestionEntry(int row) const;
     void setStatus(const QString& text);
 
     void stage();
@@ -57,6 +62,10 @@ private:
     Id _practice;
     LocalRemittanceWorkflow _workflow;
     std::vector<ExactMatchSuggestion> _suggestions;
+    // What the list shows, as read at the last build: its entries are made from these when drawn.
+    Rows _worklist;
+    Rows _batches;
+    Rows _items;
 
     QComboBox* _fileType = nullptr;
     TextField* _path = nullptr;
