@@ -1,5 +1,6 @@
-// Drawing the patient file of a long-standing patient with 300 issued invoices, a balance read for each, in a
+// Drawing the patient file of a long-standing patient with 300 issued invoices, their balances read together, in a
 // practice of ten busy years (100,000 invoices), beside one bare aggregate query of the same balances.
+#include "billing/billing_store.h"
 #include "busy_practice.h"
 #include "clinical/screens/patient_file.h"
 #include "support/test_clock.h"
@@ -59,6 +60,15 @@ double bareBalances(FileData& d, int repeats) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
+// The counters of an operation timed since start, beside the bare aggregate.
+void besideBare(benchmark::State& state, FileData& d, std::chrono::steady_clock::time_point start) {
+    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double>(state.iterations());
+    const double bare = bareBalances(d, 20);
+    state.counters["bare_aggregate_ms"] = bare * 1000;
+    state.counters["ratio"] = each / bare;
+}
+
 void BM_DrawPatientFile(benchmark::State& state) {
     auto& d = data();
     test::TestClock clock{QStringLiteral("2026-03-02T07:00:00Z")};
@@ -69,13 +79,19 @@ void BM_DrawPatientFile(benchmark::State& state) {
         file.resize(1280, 720);
         benchmark::DoNotOptimize(file.grab());
     }
-    const double drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                         static_cast<double>(state.iterations());
-    const double bare = bareBalances(d, 20);
-    state.counters["bare_aggregate_ms"] = bare * 1000;
-    state.counters["ratio"] = drawn / bare;
+    besideBare(state, d, start);
 }
 BENCHMARK(BM_DrawPatientFile)->Unit(benchmark::kMillisecond);
+
+// The account card's read by itself: every invoice's balance of the file in one pass.
+void BM_PatientInvoiceBalances(benchmark::State& state) {
+    auto& d = data();
+    BillingStore billing(*d.store);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(billing.patientInvoiceBalances(d.practice, kFile));
+    besideBare(state, d, start);
+}
+BENCHMARK(BM_PatientInvoiceBalances)->Unit(benchmark::kMillisecond);
 
 void BM_BareBalanceAggregate(benchmark::State& state) {
     auto& d = data();

@@ -31,10 +31,19 @@ struct ClaimShares {
     std::int64_t patientDue = 0;
 };
 
-// The invoices with ids from ?3 up to but not including ?4 that a filter on invoices i picks (none: every one; ?1
-// for the filter's own use), with their patient's name (patients p), and the parts of each as at ?2 (every posting
-// when ?2 is null), by id; with owingOnly only those whose balance is positive.
-Rows balancePartRows(Database& db, const QString& filter, const Params& params, bool owingOnly = false);
+// Which invoices a read of balance parts takes.
+enum class BalanceScope {
+    // Ids from ?3 up to but not including ?4.
+    IdSpan,
+    // Those of practice ?3's patient file ?4.
+    PatientFile,
+};
+
+// The invoices of the scope that a filter on invoices i picks (none: every one; ?1 for the filter's own use), with
+// their patient's name (patients p), and the parts of each as at ?2 (every posting when ?2 is null), by id; with
+// owingOnly only those whose balance is positive.
+Rows balancePartRows(Database& db, BalanceScope scope, const QString& filter, const Params& params,
+                     bool owingOnly = false);
 // One row's parts.
 BalanceParts balancePartsOf(const Row& row);
 // Every claim_lines column, by id, with its latest response (response_decision, as_at_approved_cents, and
@@ -43,6 +52,8 @@ BalanceParts balancePartsOf(const Row& row);
 Rows claimLinesAsAt(Database& db, const QString& claimFilter, const Params& params);
 // Per claim, from rows of claimLinesAsAt.
 std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines);
+// Per claim, as at the day, for the claims of rows of balancePartRows.
+std::unordered_map<Id, ClaimShares> claimSharesOfInvoices(Database& db, const Rows& invoices, const QString& day);
 // The split of the parts' balance as at the day; shares are those of the invoice's claim when it has one.
 InvoiceResponsibility splitBalance(const BalanceParts& parts, const QString& day, const ClaimShares& shares);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace qb {
@@ -26,6 +27,12 @@ struct InvoiceResponsibility {
     std::int64_t reviewCents = 0;
     // The part of the patient's share that the patient disputes; absent when the claim was made after the day.
     std::optional<std::int64_t> disputedCents;
+};
+
+// An invoice's balance as at a day and its split.
+struct InvoiceBalance {
+    std::int64_t balanceCents = 0;
+    InvoiceResponsibility split{};
 };
 
 struct BalanceParts;
@@ -166,6 +173,10 @@ public:
     // As at the end of the day (YYYY-MM-DD); may be negative.
     std::int64_t invoiceBalanceAsAt(Id invoice, const QString& day);
     InvoiceResponsibility invoiceResponsibilityAsAt(Id invoice, const QString& day);
+    // Every invoice of a patient's file in one read, by invoice id: what invoiceBalance gives for each.
+    std::unordered_map<Id, std::int64_t> patientInvoiceBalances(Id practice, Id file);
+    // What invoiceBalanceAsAt and invoiceResponsibilityAsAt give for each.
+    std::unordered_map<Id, InvoiceBalance> patientInvoiceBalancesAsAt(Id practice, Id file, const QString& day);
 
     // --- debtors ageing (read only) ---
     // Every as-at read refuses a day that is not YYYY-MM-DD.
@@ -252,6 +263,7 @@ private:
     std::int64_t _balance(Id invoice, const std::optional<QString>& day);
     // What that balance is made of, after requiring finance on the invoice's practice.
     BalanceParts _balanceParts(Id invoice, const std::optional<QString>& day);
+    Rows _patientPartRows(Id practice, Id file, const std::optional<QString>& day);
     void _ensureFinanceSettings(Id practice);
     // The practice of an encounter, after requiring finance on it; none when there is no such encounter.
     std::optional<Id> _encounterPractice(Id encounter);

@@ -93,17 +93,10 @@ std::vector<AgeingRow> AgeingRun::rowsBetween(Database& db, Id practice, const Q
 
 void AgeingRun::_read(Database& db, Id practice, const QString& day, Id first, Id past, std::vector<Found>& found) {
     // By the same rules as one invoice's balance and split; only what still owes is read further.
-    const Rows owing = balancePartRows(db, QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
+    const Rows owing = balancePartRows(db, BalanceScope::IdSpan,
+                                       QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
                                        {practice, day, first, past}, true);
-    // The claims of those invoices, as the JSON array json_each reads.
-    QStringList claims;
-    for (const Row& invoice : owing)
-        if (const auto claim = invoice.optInteger(QStringLiteral("claim_id"))) claims << QString::number(*claim);
-    const auto shares =
-        claims.isEmpty() ? std::unordered_map<Id, ClaimShares>{}
-                         : claimSharesOf(claimLinesAsAt(
-                               db, QStringLiteral("IN (SELECT value FROM json_each(?3))"),
-                               {practice, day, QLatin1Char('[') + claims.join(QLatin1Char(',')) + QLatin1Char(']')}));
+    const auto shares = claimSharesOfInvoices(db, owing, day);
     for (const Row& invoice : owing) {
         const QString issuedDay = invoiceIssueDay(invoice);
         if (issuedDay > day) continue;

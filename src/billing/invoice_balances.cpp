@@ -21,33 +21,40 @@ std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, s
 
 }  // namespace
 
-Rows balancePartRows(Database& db, const QString& filter, const Params& params, bool owingOnly) {
+Rows balancePartRows(Database& db, BalanceScope scope, const QString& filter, const Params& params, bool owingOnly) {
     // The tax rule has its home in withTax; SQL applies it through this function.
     db.defineFunction("with_tax", withTax);
     // Patients and claims are looked up only for the invoices the balance keeps.
     QStringList conditions;
     if (owingOnly) conditions << QStringLiteral("total-paid_by_scheme-paid_by_patient-credited-adjusted-written_off>0");
     if (!filter.isEmpty()) conditions << filter;
-    // Each posting table is read once for the span of ids, in the order of its invoice index.
+    // Each posting table is read once for the scope's invoices, through its invoice index.
+    const auto within = [scope](const QString& column) {
+        return scope == BalanceScope::IdSpan
+                   ? QStringLiteral("%1>=?3 AND %1<?4").arg(column)
+                   : QStringLiteral("%1 IN (SELECT id FROM invoices WHERE practice=?3 AND file=?4)").arg(column);
+    };
+    const QString invoicesWithin = scope == BalanceScope::IdSpan ? QStringLiteral("i.id>=?3 AND i.id<?4")
+                                                                 : QStringLiteral("i.practice=?3 AND i.file=?4");
     return db.rows(
         QStringLiteral(R"(WITH
 lines AS (SELECT invoice_id, SUM(units*unit_cents) AS subtotal FROM invoice_lines
-  WHERE invoice_id>=?3 AND invoice_id<?4 GROUP BY invoice_id),
+  WHERE %2 GROUP BY invoice_id),
 paid AS (SELECT a.invoice_id, SUM(CASE WHEN r.source='Scheme' THEN a.amount_cents ELSE 0 END) AS by_scheme,
     SUM(CASE WHEN r.source='Scheme' THEN 0 ELSE a.amount_cents END) AS by_patient
   FROM receipt_allocations a JOIN receipts r ON r.id=a.receipt_id
-  WHERE a.invoice_id>=?3 AND a.invoice_id<?4 AND (?2 IS NULL OR r.received_day<=?2) GROUP BY a.invoice_id),
+  WHERE %3 AND (?2 IS NULL OR r.received_day<=?2) GROUP BY a.invoice_id),
 credited AS (SELECT c.invoice_id, SUM(with_tax((SELECT COALESCE(SUM(units*unit_cents),0) FROM credit_note_lines
     WHERE credit_note_id=c.id), c.tax_rate_basis_points)) AS cents FROM credit_notes c
-  WHERE c.invoice_id>=?3 AND c.invoice_id<?4 AND (?2 IS NULL OR substr(c.issued_at,1,10)<=?2) GROUP BY c.invoice_id),
+  WHERE %4 AND (?2 IS NULL OR substr(c.issued_at,1,10)<=?2) GROUP BY c.invoice_id),
 adjusted AS (SELECT c.invoice_id, SUM(j.amount_cents) AS cents FROM claim_adjustments j JOIN claims c ON c.id=j.claim_id
-  WHERE c.invoice_id>=?3 AND c.invoice_id<?4 AND (?2 IS NULL OR substr(j.recorded_at,1,10)<=?2) GROUP BY c.invoice_id),
+  WHERE %4 AND (?2 IS NULL OR substr(j.recorded_at,1,10)<=?2) GROUP BY c.invoice_id),
 written AS (SELECT q.invoice_id, SUM(q.amount_cents) AS cents FROM debtor_writeoff_requests q
     JOIN debtor_writeoff_decisions d ON d.request_id=q.id
-  WHERE q.invoice_id>=?3 AND q.invoice_id<?4 AND d.status='Approved' AND (?2 IS NULL OR d.decided_on<=?2)
+  WHERE %5 AND d.status='Approved' AND (?2 IS NULL OR d.decided_on<=?2)
   GROUP BY q.invoice_id),
 disputed AS (SELECT u.invoice_id, SUM(u.amount_cents) AS cents FROM debtor_disputes u
-  WHERE u.invoice_id>=?3 AND u.invoice_id<?4 AND substr(u.created_at,1,10)<=?2
+  WHERE %6 AND substr(u.created_at,1,10)<=?2
     AND (u.resolved_at IS NULL OR substr(u.resolved_at,1,10)>?2) GROUP BY u.invoice_id),
 parts AS (SELECT i.id, i.practice, i.file, i.state, i.number, i.prefix_snapshot, i.issued_at, i.issued_on, i.due_on,
     i.tax_rate_basis_points, with_tax(COALESCE(l.subtotal,0), i.tax_rate_basis_points) AS total,
@@ -58,12 +65,15 @@ parts AS (SELECT i.id, i.practice, i.file, i.state, i.number, i.prefix_snapshot,
   LEFT JOIN paid pa ON pa.invoice_id=i.id LEFT JOIN credited cr ON cr.invoice_id=i.id
   LEFT JOIN adjusted ad ON ad.invoice_id=i.id LEFT JOIN written w ON w.invoice_id=i.id
   LEFT JOIN disputed ds ON ds.invoice_id=i.id
-  WHERE i.id>=?3 AND i.id<?4)
+  WHERE %7)
 SELECT i.*, p.name AS patient_name, c.id AS claim_id, c.created_at AS claim_created_at FROM parts i
 LEFT JOIN patients p ON p.practice=i.practice AND p.file=i.file LEFT JOIN claims c ON c.invoice_id=i.id)")
                 // An invoice without lines owes nothing, so a read of what owes starts from the lines.
                 .arg(owingOnly ? QStringLiteral("lines l CROSS JOIN invoices i ON i.id=l.invoice_id")
-                               : QStringLiteral("invoices i LEFT JOIN lines l ON l.invoice_id=i.id")) +
+                               : QStringLiteral("invoices i LEFT JOIN lines l ON l.invoice_id=i.id"),
+                     within(QStringLiteral("invoice_id")), within(QStringLiteral("a.invoice_id")),
+                     within(QStringLiteral("c.invoice_id")), within(QStringLiteral("q.invoice_id")),
+                     within(QStringLiteral("u.invoice_id")), invoicesWithin) +
             (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))) +
             QStringLiteral(" ORDER BY i.id"),
         params);
@@ -121,6 +131,17 @@ std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines) {
         share.patientDue = checkedSum(share.patientDue, line.integer(QStringLiteral("as_at_patient_due_cents")));
     }
     return shares;
+}
+
+std::unordered_map<Id, ClaimShares> claimSharesOfInvoices(Database& db, const Rows& invoices, const QString& day) {
+    // The invoices' claims, as the JSON array json_each reads.
+    QStringList claims;
+    for (const Row& invoice : invoices)
+        if (const auto claim = invoice.optInteger(QStringLiteral("claim_id"))) claims << QString::number(*claim);
+    if (claims.isEmpty()) return {};
+    return claimSharesOf(
+        claimLinesAsAt(db, QStringLiteral("IN (SELECT value FROM json_each(?3))"),
+                       {Value(), day, QLatin1Char('[') + claims.join(QLatin1Char(',')) + QLatin1Char(']')}));
 }
 
 InvoiceResponsibility splitBalance(const BalanceParts& parts, const QString& day, const ClaimShares& shares) {
@@ -184,12 +205,43 @@ std::int64_t BillingStore::invoiceBalanceAsAt(Id invoice, const QString& day) {
     return _balance(invoice, day);
 }
 
+std::unordered_map<Id, std::int64_t> BillingStore::patientInvoiceBalances(Id practice, Id file) {
+    std::unordered_map<Id, std::int64_t> balances;
+    for (const Row& row : _patientPartRows(practice, file, std::nullopt))
+        balances.emplace(row.integer(QStringLiteral("id")), balancePartsOf(row).balance());
+    return balances;
+}
+
+std::unordered_map<Id, InvoiceBalance> BillingStore::patientInvoiceBalancesAsAt(Id practice, Id file,
+                                                                                const QString& day) {
+    requireAgeingDay(day);
+    const Rows rows = _patientPartRows(practice, file, day);
+    const auto shares = claimSharesOfInvoices(_store.database, rows, day);
+    std::unordered_map<Id, InvoiceBalance> balances;
+    for (const Row& row : rows) {
+        const BalanceParts parts = balancePartsOf(row);
+        const auto share = parts.claim ? shares.find(*parts.claim) : shares.end();
+        balances.emplace(
+            row.integer(QStringLiteral("id")),
+            InvoiceBalance{.balanceCents = parts.balance(),
+                           .split = splitBalance(parts, day, share == shares.end() ? ClaimShares{} : share->second)});
+    }
+    return balances;
+}
+
+Rows BillingStore::_patientPartRows(Id practice, Id file, const std::optional<QString>& day) {
+    _store.requirePermission(permission::finance, practice);
+    return balancePartRows(_store.database, BalanceScope::PatientFile, QString(),
+                           {Value(), dayOrEvery(day), practice, file});
+}
+
 std::int64_t BillingStore::_balance(Id invoice, const std::optional<QString>& day) {
     return _balanceParts(invoice, day).balance();
 }
 
 BalanceParts BillingStore::_balanceParts(Id invoice, const std::optional<QString>& day) {
-    const Rows rows = balancePartRows(_store.database, QString(), {Value(), dayOrEvery(day), invoice, invoice + 1});
+    const Rows rows = balancePartRows(_store.database, BalanceScope::IdSpan, QString(),
+                                      {Value(), dayOrEvery(day), invoice, invoice + 1});
     // An unknown invoice has nothing posted, and no practice to check.
     if (rows.empty()) return {};
     _store.requirePermission(permission::finance, rows[0].integer(QStringLiteral("practice")));

@@ -235,5 +235,49 @@ TEST(MoneyRules, TaxRoundsHalfACentUp) {
     EXPECT_EQ(taxCents(10000, 0), 0);
 }
 
+TEST_F(Balances, APatientsBalancesReadTogetherAreEachInvoicesOwn) {
+    const Id paid = addInvoice({{1, 10000}}, 1500, 1);
+    addPayment(paid, 11500, QStringLiteral("2026-02-01"));
+    const Id partPaid = addInvoice({{2, 5000}}, 0, 2);
+    addPayment(partPaid, 4000, QStringLiteral("2026-03-02"));
+    addPayment(partPaid, 1000, QStringLiteral("2026-03-03"));
+    const Id credited = addInvoice({{1, 9000}}, 1500, 3);
+    addCreditNote(credited, {{1, 333}}, 1500, QStringLiteral("2026-03-01T10:00:00.000Z"));
+    addDispute(credited, 500, QStringLiteral("2026-03-01T10:00:00"));
+    const Id shared = addInvoice({{1, 10000}, {1, 5000}}, 0, 4);
+    const Id claim = addClaim(shared, QStringLiteral("2026-03-01T08:00:00.000Z"));
+    const Id approved = addClaimLine(claim, 10000);
+    addClaimLine(claim, 5000);
+    addResponse(claim, approved, QStringLiteral("Approved"), 7000, QStringLiteral("2026-03-02T09:00:00.000Z"));
+    addAssessment(approved, 3000, QStringLiteral("2026-03-02T09:00:00.000Z"));
+    addPayment(shared, 2000, QStringLiteral("2026-03-02"), QStringLiteral("Scheme"));
+    addAdjustment(claim, 400, QStringLiteral("2026-03-02T10:00:00.000Z"));
+    const Id draft = addInvoice({{1, 700}});
+    const std::vector<Id> invoices{paid, partPaid, credited, shared, draft};
+
+    const auto balances = billing().patientInvoiceBalances(practice, file);
+    const QString day = QStringLiteral("2026-03-02");
+    const auto asAt = billing().patientInvoiceBalancesAsAt(practice, file, day);
+    ASSERT_EQ(balances.size(), invoices.size());
+    ASSERT_EQ(asAt.size(), invoices.size());
+    for (const Id invoice : invoices) {
+        SCOPED_TRACE(invoice);
+        EXPECT_EQ(balances.at(invoice), billing().invoiceBalance(invoice));
+        const InvoiceBalance& read = asAt.at(invoice);
+        const InvoiceResponsibility split = billing().invoiceResponsibilityAsAt(invoice, day);
+        EXPECT_EQ(read.balanceCents, billing().invoiceBalanceAsAt(invoice, day));
+        EXPECT_EQ(read.split.schemeCents, split.schemeCents);
+        EXPECT_EQ(read.split.patientCents, split.patientCents);
+        EXPECT_EQ(read.split.reviewCents, split.reviewCents);
+        EXPECT_EQ(read.split.disputedCents, split.disputedCents);
+    }
+    // The shared invoice by hand: the scheme owes 7000 + 5000 less its 2000, the patient 3000 of the 12600 left.
+    EXPECT_EQ(asAt.at(shared).split.schemeCents, 10000);
+    EXPECT_EQ(asAt.at(shared).split.patientCents, 2600);
+    EXPECT_EQ(balances.at(paid), 0);
+    EXPECT_EQ(balances.at(partPaid), 5000);
+    EXPECT_EQ(asAt.at(partPaid).balanceCents, 6000);
+}
+
 }  // namespace
 }  // namespace qb::test

@@ -373,10 +373,11 @@ QWidget* PatientFile::accountCard() {
     const Theme& t = theme();
     BillingStore billing(_store);
     const Rows invoices = billing.invoicesForPatient(_practice, _file);
+    const auto byInvoice = billing.patientInvoiceBalances(_practice, _file);
     std::vector<std::int64_t> balances;
     std::int64_t sum = 0;
     for (const Row& invoice : invoices) {
-        balances.push_back(billing.invoiceBalance(invoice.integer(QStringLiteral("id"))));
+        balances.push_back(byInvoice.at(invoice.integer(QStringLiteral("id"))));
         sum += balances.back();
     }
     QWidget* body = lines(QStringLiteral("accountCard"));
