@@ -277,9 +277,6 @@ RecoveryKeyDialog::RecoveryKeyDialog(QWidget& parent, Store& store)
     _passphrase->setObjectName(QStringLiteral("passphrase"));
     maskEntry(*_passphrase);
     ask->addWidget(_passphrase);
-    _error = styledText(QString(), QStringLiteral("dialogError"), t.type.message, t.error);
-    _error->hide();
-    ask->addWidget(_error);
     auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* showKey = filledButton(QStringLiteral("Show key"), QStringLiteral("showKey"));
@@ -316,19 +313,14 @@ RecoveryKeyDialog::RecoveryKeyDialog(QWidget& parent, Store& store)
 }
 
 void RecoveryKeyDialog::reveal() {
-    runAction(
-        [&] {
-            _revealed = _store.revealRecoveryKey(_passphrase->text());
-            _passphrase->clear();
-            _code->setText(QStringLiteral("<p style=\"line-height: 150%\">%1</p>").arg(_revealed.toHtmlEscaped()));
-            _states->setCurrentIndex(1);
-            setDefaultButton(_done);
-            _done->setFocus(Qt::OtherFocusReason);
-        },
-        [&](const QString& text) {
-            _error->setText(text);
-            _error->show();
-        });
+    attempt([&] {
+        _revealed = _store.revealRecoveryKey(_passphrase->text());
+        _passphrase->clear();
+        _code->setText(QStringLiteral("<p style=\"line-height: 150%\">%1</p>").arg(_revealed.toHtmlEscaped()));
+        _states->setCurrentIndex(1);
+        setDefaultButton(_done);
+        _done->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void RecoveryKeyDialog::copy() { QApplication::clipboard()->setText(_revealed); }

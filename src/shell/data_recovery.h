@@ -76,7 +76,6 @@ private:
     Store& _store;
     QStackedWidget* _states;
     TextField* _passphrase;
-    QLabel* _error;
     QLabel* _code;
     QPushButton* _done;
     QString _revealed;

@@ -33,7 +33,7 @@ FinanceSettingsDialog::FinanceSettingsDialog(QWidget& parent, Store& store, Id p
     const Theme& t = theme();
     Row stored;
     runAction([&] { stored = BillingStore(_store).practiceFinanceSettings(_practice); },
-              [this](const QString& text) { showError(text); });
+              [this](const QString& text) { showRefusal(text); });
     const auto text = [&](const QString& column) { return stored.has(column) ? stored.text(column) : QString(); };
     const auto number = [&](const QString& column, std::int64_t fallback) {
         return stored.has(column) ? stored.integer(column) : fallback;

@@ -1,6 +1,7 @@
 #include "shell/registration_dialogs.h"
 
 #include "store/duplicate.h"
+#include "store/errors.h"
 #include "store/formatters.h"
 #include "ui/drop_down.h"
 #include "ui/screen_parts.h"
@@ -23,15 +24,12 @@ enum Field { name, dob, phone, identityNumber, address, emergencyContact, prefer
 
 // Title, content and the two buttons, the way both registration dialogs are laid out.
 // Enter presses the confirm button unless the dialog routes Enter itself.
-QPushButton* frame(MaterialDialog& dialog, QWidget* content, QLabel* message, const QString& confirmText,
-                   bool enterConfirms) {
+QPushButton* frame(MaterialDialog& dialog, QWidget* content, const QString& confirmText, bool enterConfirms) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(28, 24, 28, 20);
     layout->setSpacing(14);
     layout->addWidget(headline(dialog.windowTitle(), QStringLiteral("dialogTitle")));
     layout->addWidget(content, 1);
-    message->hide();
-    layout->addWidget(message);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancel"));
@@ -42,10 +40,6 @@ QPushButton* frame(MaterialDialog& dialog, QWidget* content, QLabel* message, co
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
     return confirm;
-}
-
-QLabel* messageLine(const QColor& colour) {
-    return styledText(QString(), QStringLiteral("dialogError"), theme().type.message, colour);
 }
 
 }  // namespace
@@ -99,8 +93,9 @@ RegisterPatientDialog::RegisterPatientDialog(QWidget& parent, Store& store, Id p
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
 
-    _message = messageLine(theme().warning);
-    _confirm = frame(*this, scroll, _message, QStringLiteral("Save patient"), false);
+    // Its messages include the caution about a possible duplicate.
+    setRefusalColour(theme().warning);
+    _confirm = frame(*this, scroll, QStringLiteral("Save patient"), false);
     connect(_confirm, &QPushButton::clicked, this, &RegisterPatientDialog::_save);
     // Enter moves on from the name and the birth date, and saves from the phone.
     connect(_fields[name], &QLineEdit::returnPressed, this, [this] { _fields[dob]->setFocus(); });
@@ -126,30 +121,24 @@ void RegisterPatientDialog::_save() {
         .communicationChoices = _fields[communicationChoices]->text(),
         .provisional = _provisional->isChecked(),
     };
-    try {
-        _file = _store.registerPatient(_practice, details, _duplicate.has_value());
-        accept();
-    } catch (const Duplicate& match) {
-        _duplicate = match.file();
-        _showMessage(QStringLiteral("Same name and birth date as file ") + fileNo(match.file()) +
-                     QStringLiteral(". Check before creating a separate file."));
-        _confirm->setText(QStringLiteral("Create separate file"));
-    } catch (const UserError& refusal) {
-        _showMessage(refusal.message());
-    } catch (const DatabaseError&) {
-        _showMessage(QStringLiteral("Unable to save. Check your local database."));
-    }
-}
-
-void RegisterPatientDialog::_showMessage(const QString& text) {
-    _message->setText(text);
-    _message->setVisible(true);
+    attempt([&] {
+        try {
+            _file = _store.registerPatient(_practice, details, _duplicate.has_value());
+            accept();
+        } catch (const Duplicate& match) {
+            _duplicate = match.file();
+            _confirm->setText(QStringLiteral("Create separate file"));
+            throw UserError(QStringLiteral("Same name and birth date as file ") + fileNo(match.file()) +
+                            QStringLiteral(". Check before creating a separate file."));
+        } catch (const DatabaseError&) {
+            throw UserError(QStringLiteral("Unable to save. Check your local database."));
+        }
+    });
 }
 
 void RegisterPatientDialog::_forgetMatch() {
-    if (!_message->isVisible()) return;
-    _message->hide();
-    _message->clear();
+    if (refusal().isEmpty()) return;
+    showRefusal(QString());
     _duplicate.reset();
     _confirm->setText(QStringLiteral("Save patient"));
 }
@@ -161,26 +150,23 @@ CreatePracticeDialog::CreatePracticeDialog(QWidget& parent, Store& store)
     setAttribute(Qt::WA_DeleteOnClose);
     _name = new TextField(QStringLiteral("Practice name"));
     _name->setObjectName(QStringLiteral("practiceName"));
-    _message = messageLine(theme().error);
-    QPushButton* confirm = frame(*this, _name, _message, QStringLiteral("Create practice"), true);
+    QPushButton* confirm = frame(*this, _name, QStringLiteral("Create practice"), true);
     connect(confirm, &QPushButton::clicked, this, &CreatePracticeDialog::_save);
-    connect(_name, &QLineEdit::textEdited, _message, &QLabel::hide);
+    connect(_name, &QLineEdit::textEdited, this, [this] { showRefusal(QString()); });
     setFixedWidth(theme().size.dialogWidth);
     _name->setFocus();
 }
 
 void CreatePracticeDialog::_save() {
-    try {
-        _practice = _store.addPractice(_name->text());
-        accept();
-        return;
-    } catch (const UserError& refusal) {
-        _message->setText(refusal.message());
-    } catch (const DatabaseError&) {
-        // Practice names are unique without regard to letter case.
-        _message->setText(QStringLiteral("Check for an existing practice with this name."));
-    }
-    _message->show();
+    attempt([&] {
+        try {
+            _practice = _store.addPractice(_name->text());
+            accept();
+        } catch (const DatabaseError&) {
+            // Practice names are unique without regard to letter case.
+            throw UserError(QStringLiteral("Check for an existing practice with this name."));
+        }
+    });
 }
 
 }  // namespace qb

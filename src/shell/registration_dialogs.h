@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
 
 namespace qb {
@@ -26,7 +25,6 @@ public:
 
 private:
     void _save();
-    void _showMessage(const QString& text);
     void _forgetMatch();
 
     Store& _store;
@@ -34,7 +32,6 @@ private:
     QList<TextField*> _fields;
     QComboBox* _identityType;
     QCheckBox* _provisional;
-    QLabel* _message;
     QPushButton* _confirm;
     std::optional<Id> _duplicate;
     std::optional<Id> _file;
@@ -52,7 +49,6 @@ private:
 
     Store& _store;
     TextField* _name;
-    QLabel* _message;
     std::optional<Id> _practice;
 };
 

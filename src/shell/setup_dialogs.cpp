@@ -43,9 +43,6 @@ SetupDialog::SetupDialog(QWidget& parent, const QString& name, const QString& ti
     _form = new QVBoxLayout;
     _form->setSpacing(12);
     layout->addLayout(_form);
-    _error = styledText(QString(), QStringLiteral("dialogError"), theme().type.message, theme().error);
-    _error->hide();
-    layout->addWidget(_error);
 
     auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -80,21 +77,13 @@ void SetupDialog::showEvent(QShowEvent* event) {
 }
 
 void SetupDialog::confirm() {
-    runAction(
+    attempt(
         [&] {
             const QString sentence = save();
             _report(sentence);
             accept();
         },
-        [&](const QString& text) {
-            showError(text);
-            _report(text);
-        });
-}
-
-void SetupDialog::showError(const QString& text) {
-    _error->setText(text);
-    _error->show();
+        _report);
 }
 
 AddBranchDialog::AddBranchDialog(QWidget& parent, Store& store, Id practice, SetupReport report)
@@ -134,7 +123,7 @@ BranchHoursDialog::BranchHoursDialog(QWidget& parent, Store& store, Id practice,
       _branch(branch) {
     const Theme& t = theme();
     Rows hours;
-    runAction([&] { hours = _store.branchHours(_branch); }, [this](const QString& text) { showError(text); });
+    runAction([&] { hours = _store.branchHours(_branch); }, [this](const QString& text) { showRefusal(text); });
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
@@ -187,7 +176,7 @@ PractitionerDialog::PractitionerDialog(QWidget& parent, Store& store, Id practic
                 _branch->addItem(branch.text(QStringLiteral("name")),
                                  QVariant::fromValue(branch.integer(QStringLiteral("id"))));
         },
-        [this](const QString& text) { showError(text); });
+        [this](const QString& text) { showRefusal(text); });
     if (practitioner) {
         const int at = _branch->findData(QVariant::fromValue(practitioner->integer(QStringLiteral("branch_id"))));
         if (at >= 0) _branch->setCurrentIndex(at);

@@ -10,7 +10,6 @@
 
 class QComboBox;
 class QGridLayout;
-class QLabel;
 class QVBoxLayout;
 
 namespace qb {
@@ -20,9 +19,9 @@ class TextField;
 // Where a practice setup dialog reports: the setup screen's status text, which redraws the screen.
 using SetupReport = std::function<void(const QString& message)>;
 
-// A dialog of the practice setup screen: headline, its fields, an error line, "Cancel" and its confirm button.
-// Confirming runs save: success closes the dialog and reports its sentence; a failure keeps the dialog open with
-// every entry and reports the failure's text, which the dialog's error line shows too.
+// A dialog of the practice setup screen: headline, its fields, "Cancel" and its confirm button. Confirming runs save:
+// success closes the dialog and reports its sentence; a failure keeps the dialog open with every entry and reports
+// the failure's text, which the dialog's error line shows too.
 class SetupDialog : public MaterialDialog {
     Q_OBJECT
 protected:
@@ -33,7 +32,6 @@ protected:
     TextField* addField(const QString& name, const QString& label, const QString& text = QString());
     TextField* field(const QString& name, const QString& label, const QString& text = QString());
     QVBoxLayout* form() const { return _form; }
-    void showError(const QString& text);
     // Saves and gives the success sentence; raises on any failure.
     virtual QString save() = 0;
     void showEvent(QShowEvent* event) override;
@@ -43,7 +41,6 @@ private:
 
     SetupReport _report;
     QVBoxLayout* _form;
-    QLabel* _error;
 };
 
 class AddBranchDialog : public SetupDialog {

@@ -159,7 +159,8 @@ void MaterialDialog::showRefusal(const QString& text) {
     if (!_errorLine) {
         if (text.isEmpty()) return;
         const Theme& t = theme();
-        _errorLine = styledText(QString(), QStringLiteral("dialogError"), t.type.message, t.error);
+        _errorLine = styledText(QString(), QStringLiteral("dialogError"), t.type.message,
+                                _refusalColour.isValid() ? _refusalColour : t.error);
         _errorLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // Above the buttons, outside any scrolling body, so that it is in view whenever they are.
         if (const Foot at = foot(); at.layout)
@@ -172,6 +173,11 @@ void MaterialDialog::showRefusal(const QString& text) {
 }
 
 QString MaterialDialog::refusal() const { return _errorLine ? _errorLine->text() : QString(); }
+
+void MaterialDialog::setRefusalColour(const QColor& colour) {
+    _refusalColour = colour;
+    if (_errorLine) setTextColour(*_errorLine, colour);
+}
 
 MaterialDialog::Foot MaterialDialog::foot() const {
     auto* top = qobject_cast<QBoxLayout*>(layout());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -39,6 +40,8 @@ public:
     void showRefusal(const QString& text);
     // What the error line shows; empty while it is hidden.
     QString refusal() const;
+    // The error line's colour where the dialog's messages are cautions rather than refusals.
+    void setRefusalColour(const QColor& colour);
 
 protected:
     bool event(QEvent* event) override;
@@ -69,6 +72,7 @@ private:
     QPointer<QPushButton> _defaultButton;
     QPointer<QPushButton> _safeButton;
     QLabel* _errorLine = nullptr;
+    QColor _refusalColour;
     bool _bodyScrolls = false;
 };
 

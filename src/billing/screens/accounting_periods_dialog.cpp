@@ -50,10 +50,6 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
     _evidence->setFixedHeight(_month->sizeHint().height() + QFontMetrics(_evidence->font()).lineSpacing());
     layout->addWidget(captioned(QStringLiteral("Reconciliation evidence"), _evidence));
 
-    _error = styledText(QString(), QStringLiteral("dialogError"), t.type.message, t.error);
-    _error->hide();
-    layout->addWidget(_error);
-
     layout->addWidget(
         styledText(QStringLiteral("Closed months"), QStringLiteral("closedMonthsHeading"), t.type.cardTitle, t.ink));
     auto* locks = new QWidget;
@@ -74,20 +70,15 @@ AccountingPeriodsDialog::AccountingPeriodsDialog(QWidget& parent, Store& store, 
 }
 
 void AccountingPeriodsDialog::closeMonth() {
-    runAction(
-        [&] {
-            BillingStore(_store).closeAccountingPeriod(_practice, _month->text(), _evidence->toPlainText());
-            _error->clear();
-            _error->hide();
-            redrawLocks();
-            _status.reportIfShown(QStringLiteral("Accounting period closed."));
-        },
-        [&](const QString& text) { showError(text); });
-}
-
-void AccountingPeriodsDialog::showError(const QString& text) {
-    _error->setText(text);
-    _error->show();
+    bool closed = false;
+    attempt([&] {
+        BillingStore(_store).closeAccountingPeriod(_practice, _month->text(), _evidence->toPlainText());
+        closed = true;
+    });
+    if (!closed) return;
+    // After the close has cleared the error line, so that a failed read of the list stays on it.
+    redrawLocks();
+    _status.reportIfShown(QStringLiteral("Accounting period closed."));
 }
 
 void AccountingPeriodsDialog::redrawLocks() {
@@ -106,7 +97,7 @@ void AccountingPeriodsDialog::redrawLocks() {
                 entry->show();
             }
         },
-        [&](const QString& text) { showError(text); });
+        [&](const QString& text) { showRefusal(text); });
     // As tall as the list at the dialog's width, up to a third of the window.
     QWidget* list = _scroll->widget();
     const QMargins margins = layout()->contentsMargins();

@@ -4,7 +4,6 @@
 #include "store/store.h"
 #include "ui/material_dialog.h"
 
-class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -22,7 +21,6 @@ public:
 
 private:
     void closeMonth();
-    void showError(const QString& text);
     // The closed months are read again each time the dialog redraws.
     void redrawLocks();
 
@@ -31,7 +29,6 @@ private:
     FinanceStatusSink& _status;
     TextField* _month;
     QPlainTextEdit* _evidence;
-    QLabel* _error;
     QVBoxLayout* _locks;
     QScrollArea* _scroll;
 };

@@ -88,11 +88,6 @@ CreditNoteDialog::CreditNoteDialog(QWidget& parent, Store& store, Id practice, I
     scroll->setMaximumHeight(kListHeight);
     layout->addWidget(scroll);
 
-    _error = styledText(QString(), QStringLiteral("dialogError"), t.type.message, t.error);
-    _error->setWordWrap(true);
-    _error->hide();
-    layout->addWidget(_error);
-
     connect(addDialogButtons(*this, *layout, QStringLiteral("Cancel"), QStringLiteral("cancel"),
                              QStringLiteral("Issue credit note"), QStringLiteral("issueCreditNote")),
             &QPushButton::clicked, this, &CreditNoteDialog::issue);
@@ -133,7 +128,7 @@ void CreditNoteDialog::showLines() {
             }
             _lines->addStretch();
         },
-        [&](const QString& text) { showError(text); });
+        [&](const QString& text) { showRefusal(text); });
 }
 
 void CreditNoteDialog::issue() {
@@ -141,27 +136,20 @@ void CreditNoteDialog::issue() {
     for (const auto& [line, field] : _units)
         if (const auto units = positiveUnits(field->text())) credit[line] = *units;
     if (credit.empty()) {
-        showError(QStringLiteral("Enter at least one positive unit quantity."));
+        showRefusal(QStringLiteral("Enter at least one positive unit quantity."));
         return;
     }
-    runAction(
-        [&] {
-            BillingStore billing(_store);
-            const Id note = billing.issueCreditNote(_practice, _file, _invoice->currentData().value<Id>(),
-                                                    _reason->toPlainText(), credit);
-            // The number documents print, not the row id.
-            std::int64_t number = 0;
-            for (const Row& issued : billing.creditNotesForPatient(_practice, _file))
-                if (issued.integer(QStringLiteral("id")) == note) number = issued.integer(QStringLiteral("number"));
-            _status.reportIfShown(QStringLiteral("Credit note CN-%1 recorded against the invoice.").arg(number));
-            accept();
-        },
-        [&](const QString& text) { showError(text); });
-}
-
-void CreditNoteDialog::showError(const QString& text) {
-    _error->setText(text);
-    _error->show();
+    attempt([&] {
+        BillingStore billing(_store);
+        const Id note = billing.issueCreditNote(_practice, _file, _invoice->currentData().value<Id>(),
+                                                _reason->toPlainText(), credit);
+        // The number documents print, not the row id.
+        std::int64_t number = 0;
+        for (const Row& issued : billing.creditNotesForPatient(_practice, _file))
+            if (issued.integer(QStringLiteral("id")) == note) number = issued.integer(QStringLiteral("number"));
+        _status.reportIfShown(QStringLiteral("Credit note CN-%1 recorded against the invoice.").arg(number));
+        accept();
+    });
 }
 
 }  // namespace qb

@@ -8,7 +8,6 @@
 #include <vector>
 
 class QComboBox;
-class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
 
@@ -32,7 +31,6 @@ private:
     // Replaces the line fields with those of the chosen invoice; the reason and the error line stay.
     void showLines();
     void issue();
-    void showError(const QString& text);
 
     Store& _store;
     const Id _practice;
@@ -41,7 +39,6 @@ private:
     QComboBox* _invoice;
     QPlainTextEdit* _reason;
     QVBoxLayout* _lines;
-    QLabel* _error;
     // Each shown invoice line with its units field, in line order.
     std::vector<std::pair<Id, TextField*>> _units;
 };

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -51,8 +50,6 @@ PatientEditDialog::PatientEditDialog(QWidget& parent, Store& store, Id practice,
     _provisional = new QCheckBox(QStringLiteral("Provisional file"));
     _provisional->setObjectName(QStringLiteral("provisional"));
     _provisional->setChecked(patient.integer(QStringLiteral("provisional")) == 1);
-    _error = styledText(QString(), QStringLiteral("error"), t.type.message, t.error);
-    _error->hide();
 
     _fields = new DialogFields(*this, texts, [this, &parent](QDialog&, const QList<TextField*>& fields) {
         const QStringList labels{QStringLiteral("Full name"),
@@ -74,7 +71,6 @@ PatientEditDialog::PatientEditDialog(QWidget& parent, Store& store, Id practice,
             if (i == identityNumber) layout->addWidget(captioned(QStringLiteral("Identity type"), _identityType));
         }
         layout->addWidget(_provisional);
-        layout->addWidget(_error);
         auto* scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("dialogContent"));
         scroll->setWidgetResizable(true);
@@ -101,7 +97,7 @@ PatientEditDialog::PatientEditDialog(QWidget& parent, Store& store, Id practice,
 void PatientEditDialog::save() {
     const QList<TextField*>& f = _fields->fields();
     const QString identity = f[identityNumber]->text();
-    try {
+    attempt([&] {
         _store.updatePatient(_practice, _file,
                              {.name = f[name]->text(),
                               .dob = f[dob]->text().trimmed(),
@@ -113,12 +109,8 @@ void PatientEditDialog::save() {
                               .preferredLanguage = f[preferredLanguage]->text(),
                               .communicationChoices = f[communicationChoices]->text(),
                               .provisional = _provisional->isChecked()});
-    } catch (const std::exception& failure) {
-        _error->setText(errorText(failure));
-        _error->show();
-        return;
-    }
-    accept();
+        accept();
+    });
 }
 
 }  // namespace qb

@@ -5,7 +5,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 
 namespace qb {
 
@@ -27,7 +26,6 @@ private:
     DialogFields* _fields;
     QComboBox* _identityType;
     QCheckBox* _provisional;
-    QLabel* _error;
 };
 
 }  // namespace qb

@@ -59,7 +59,7 @@ TEST_F(AccountingPeriodsScreen, OpensOnThePreviousMonthWithTheClosedMonthsNewest
     EXPECT_EQ(screen.dialog(QStringLiteral("AccountingPeriodsDialog"))->windowTitle(), "Accounting period locks");
     EXPECT_EQ(screen.text(QStringLiteral("month")), QStringLiteral("2026-02"));
     EXPECT_EQ(screen.find<QPlainTextEdit>(QStringLiteral("evidence"))->toPlainText(), QString());
-    EXPECT_EQ(screen.label(QStringLiteral("dialogError")), QString());
+    EXPECT_EQ(dialog->refusal(), QString());
     EXPECT_EQ(listed(), QStringList({"2026-01 / admin · January bank", "2025-11 / admin · November bank"}));
 }
 

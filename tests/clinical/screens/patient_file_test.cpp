@@ -225,7 +225,7 @@ TEST_F(PatientFileTest, CorrectingTheDetails) {
     dialog = screen.dialog(QStringLiteral("patientEditDialog"));
     screen.type(QStringLiteral("dob"), QStringLiteral("2099-01-01"), dialog);
     screen.click(QStringLiteral("saveChanges"), dialog);
-    EXPECT_EQ(screen.label(QStringLiteral("error"), dialog),
+    EXPECT_EQ(screen.label(QStringLiteral("dialogError"), dialog),
               "Check the name, date of birth (YYYY-MM-DD) and field lengths.");
     EXPECT_EQ(screen.text(QStringLiteral("dob"), dialog), "2099-01-01");
     screen.type(QStringLiteral("dob"), QStringLiteral("1980-01-01"), dialog);
