@@ -46,17 +46,18 @@ std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchP
 }
 
 std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchPreview(const Rows& worklist) {
-    std::vector<const Row*> credits;
+    // Each open credit with its key, made once: the key is the costly part of a year of rows.
+    std::vector<std::pair<const Row*, QString>> credits;
     QHash<QString, int> creditsByKey;
     QHash<QString, const Row*> adviceByKey;
     QHash<QString, int> advicesByKey;
     for (const Row& row : worklist) {
         if (!open(row)) continue;
-        const QString key = pairingKey(row);
+        QString key = pairingKey(row);
         if (row.text(QStringLiteral("kind")) == QLatin1String("Bank")) {
             if (row.integer(QStringLiteral("amount_cents")) <= 0) continue;
-            credits.push_back(&row);
             ++creditsByKey[key];
+            credits.emplace_back(&row, std::move(key));
         } else {
             adviceByKey.insert(key, &row);
             ++advicesByKey[key];
@@ -64,8 +65,7 @@ std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchP
     }
     // A credit pairs with every advice of its key: a pair stands only when the key has one of each.
     std::vector<ExactMatchSuggestion> suggestions;
-    for (const Row* credit : credits) {
-        const QString key = pairingKey(*credit);
+    for (const auto& [credit, key] : credits) {
         if (creditsByKey.value(key) != 1 || advicesByKey.value(key) != 1) continue;
         const Row& advice = *adviceByKey.value(key);
         suggestions.push_back({.adviceId = advice.integer(QStringLiteral("id")),
