@@ -4,7 +4,6 @@
 #include "store/errors.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -31,8 +30,12 @@ QString sha256Hex(const QString& text) {
 }
 
 std::optional<std::int64_t> readWholeCents(const QString& text) {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(text).hasMatch()) return std::nullopt;
+    // Checked by hand, not by a pattern: every amount of a file passes here.
+    const bool signed_ = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
+    if (text.size() == qsizetype(signed_) || !std::all_of(text.begin() + qsizetype(signed_), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
+        return std::nullopt;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok) return std::nullopt;

@@ -3,6 +3,9 @@
 #include "store/permissions.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 #include <algorithm>
 
 namespace qb {
@@ -38,17 +41,23 @@ struct RecordIndex {
     std::vector<Group> groups{};
     // The first record that has fields but no transaction reference.
     std::optional<int> missingReference{};
+    // Every claim reference the grouped records name, once each.
+    QStringList claimReferences{};
 
     explicit RecordIndex(const QString& text) {
         CsvRecordReader reader(text);
         QStringList fields;
         QHash<QString, size_t> groupOf;
+        QSet<QString> claims;
         qsizetype reference = -1;
+        qsizetype claim = -1;
         for (qsizetype begin = reader.position(); reader.next(fields); begin = reader.position()) {
             const int number = records++;
             if (number == 0) {
                 header = fields;
-                reference = CsvColumns(header).column(QStringLiteral("transaction_ref"));
+                const CsvColumns columns(header);
+                reference = columns.column(QStringLiteral("transaction_ref"));
+                claim = columns.column(QStringLiteral("claim_reference"));
                 continue;
             }
             if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return csvIsBlank(f); })) continue;
@@ -63,7 +72,9 @@ struct RecordIndex {
                 groups.push_back({key, {}});
             }
             groups[*at].rows.push_back({begin, reader.position(), number});
+            if (claim >= 0) claims.insert(CsvColumns::cell(fields, claim));
         }
+        claimReferences = QStringList(claims.begin(), claims.end());
     }
 };
 
@@ -81,7 +92,6 @@ struct ClaimFacts {
     Id id = 0;
     QString state{};
     std::vector<ClaimLineFacts> lines{};
-    bool linesLoaded = false;
 };
 
 struct LineOutcome {
@@ -91,20 +101,42 @@ struct LineOutcome {
     QString details{};
 };
 
-// The practice's claims by external reference (the lowest id of several), each claim's lines read once.
+// The practice's claims the file names, by external reference (the lowest id of several), with their lines.
 class EraLineMatcher {
 public:
-    EraLineMatcher(Database& db, Id practice)
-        : _lines(db.prepare(QStringLiteral(
-              "SELECT l.id,l.code,l.decision,coalesce(l.approved_cents,0) AS approved,"
-              "(SELECT coalesce(sum(r.paid_cents),0) FROM remittance_lines r WHERE r.claim_line_id=l.id)+"
-              "(SELECT coalesce(sum(a.paid_cents),0) FROM remittance_advice_lines a WHERE a.claim_line_id=l.id AND "
-              "a.state='Unmatched') AS committed FROM claim_lines l WHERE l.claim_id=? ORDER BY l.id"))) {
-        for (const Row& row :
-             db.rows(QStringLiteral("SELECT id,external_reference,state FROM claims WHERE practice=? ORDER BY id DESC"),
-                     {practice}))
-            _claims.insert(row.text(QStringLiteral("external_reference")),
-                           {.id = row.integer(QStringLiteral("id")), .state = row.text(QStringLiteral("state"))});
+    EraLineMatcher(Database& db, Id practice, const QStringList& references) {
+        for (const Row& row : db.rows(QStringLiteral("SELECT id,external_reference,state FROM claims WHERE practice=?1 "
+                                                     "AND external_reference IN (SELECT value FROM json_each(?2))"),
+                                      {practice, jsonArray(references)})) {
+            const Id id = row.values()[0].integer();
+            ClaimFacts& claim = _claims[row.values()[1].text()];
+            if (claim.id == 0 || id < claim.id) claim = {.id = id, .state = row.values()[2].text()};
+        }
+        QHash<Id, ClaimFacts*> byId;
+        QStringList ids;
+        for (ClaimFacts& claim : _claims) {
+            byId.insert(claim.id, &claim);
+            ids << QString::number(claim.id);
+        }
+        if (ids.isEmpty()) return;
+        for (const Row& row : db.rows(
+                 QStringLiteral(
+                     "SELECT l.claim_id,l.id,l.code,l.decision,coalesce(l.approved_cents,0),"
+                     "(SELECT coalesce(sum(r.paid_cents),0) FROM remittance_lines r WHERE r.claim_line_id=l.id)+"
+                     "(SELECT coalesce(sum(a.paid_cents),0) FROM remittance_advice_lines a WHERE a.claim_line_id=l.id "
+                     "AND a.state='Unmatched') FROM claim_lines l "
+                     "WHERE l.claim_id IN (SELECT value FROM json_each(?1))"),
+                 {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')})) {
+            const std::vector<Value>& cells = row.values();
+            const Id id = cells[1].integer();
+            byId.value(cells[0].integer())
+                ->lines.push_back({.id = id,
+                                   .idText = QString::number(id),
+                                   .code = cells[2].text(),
+                                   .decision = cells[3].text(),
+                                   .approved = cells[4].integer(),
+                                   .committed = cells[5].integer()});
+        }
     }
 
     LineOutcome classify(const QString& claimReference, const QString& lineReference, std::int64_t paid,
@@ -115,7 +147,7 @@ public:
         if (auto found = _claims.find(claimReference); found != _claims.end()) {
             claim = &*found;
             outcome.claim = claim->id;
-            for (ClaimLineFacts& line : linesOf(*claim))
+            for (ClaimLineFacts& line : claim->lines)
                 if (line.idText == lineReference || line.code == lineReference) candidates.push_back(&line);
         }
         ClaimLineFacts* line = candidates.size() == 1 ? candidates.front() : nullptr;
@@ -147,27 +179,11 @@ public:
     }
 
 private:
-    std::vector<ClaimLineFacts>& linesOf(ClaimFacts& claim) {
-        if (!claim.linesLoaded) {
-            _lines.bind({claim.id});
-            while (_lines.step()) {
-                const Row row = _lines.row();
-                const Id id = row.integer(QStringLiteral("id"));
-                claim.lines.push_back({.id = id,
-                                       .idText = QString::number(id),
-                                       .code = row.text(QStringLiteral("code")),
-                                       .decision = row.text(QStringLiteral("decision")),
-                                       .approved = row.integer(QStringLiteral("approved")),
-                                       .committed = row.integer(QStringLiteral("committed"))});
-            }
-            _lines.reset();
-            claim.linesLoaded = true;
-        }
-        return claim.lines;
+    static QString jsonArray(const QStringList& texts) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
     }
 
     QHash<QString, ClaimFacts> _claims;
-    Statement _lines;
 };
 
 bool addChecked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
@@ -232,7 +248,7 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
             ++result.exceptions;
         };
         std::optional<EraLineMatcher> matcher;
-        if (era) matcher.emplace(db, practice);
+        if (era) matcher.emplace(db, practice, file.claimReferences);
 
         const auto column = [&](const char* name) { return columns.column(QLatin1String(name)); };
         const qsizetype payerColumn = column("payer");

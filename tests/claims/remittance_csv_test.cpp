@@ -49,7 +49,7 @@ TEST(RemittanceCsv, ReadsWholeCentsOnly) {
     EXPECT_EQ(readWholeCents(QStringLiteral("-1500")), -1500);
     EXPECT_EQ(readWholeCents(QStringLiteral("+7")), 7);
     EXPECT_EQ(readWholeCents(QStringLiteral("9223372036854775807")), INT64_MAX);
-    for (const char* bad : {"12.50", "", "1e3", "9223372036854775808", "1 000", "0x10"})
+    for (const char* bad : {"12.50", "", "-", "+-1", "1e3", "9223372036854775808", "1 000", "0x10"})
         EXPECT_FALSE(readWholeCents(QString::fromLatin1(bad))) << bad;
 }
 

@@ -113,6 +113,21 @@ TEST_F(RemittanceStagingTest, LinesAreHeldWhenTheirClaimLineCannotTakeThePayment
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM remittance_exceptions WHERE line_id IS NOT NULL")), 6);
 }
 
+TEST_F(RemittanceStagingTest, AReferenceNamesItsEarliestClaimAndEarlierLinesCount) {
+    const AcceptedClaim first = acceptedClaim("C1");
+    const AcceptedClaim later = acceptedClaim("C1");
+    const StagingResult result =
+        stage("ERA", csv(kEraHeader, {era("E1", "C1", first.line(0), "100"), era("E1", "C1", later.line(0), "100"),
+                                      era("E2", "C1", first.line(0), "901")}));
+    EXPECT_EQ(result.exceptions, 2);
+    EXPECT_EQ(textOf("SELECT group_concat(claim_id||':'||state||':'||details,'|') FROM remittance_advice_lines "
+                     "ORDER BY id"),
+              QStringLiteral("%1:Unmatched:|"
+                             "%1:Held:Claim or approved claim line could not be matched uniquely.|"
+                             "%1:Held:This claim line would be paid above its approved amount.")
+                  .arg(first.claim));
+}
+
 TEST_F(RemittanceStagingTest, AMemberPaymentMakesTheWholeTransactionAFollowUp) {
     const AcceptedClaim claim = acceptedClaim("C1");
     const StagingResult result =

@@ -44,12 +44,12 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
          "'ix_codes_code','ix_clinical_records_work_order','ix_clinical_records_patient','ix_day_end_encounters',"
          "'ix_day_end_invoices','ix_day_end_credit_notes','ix_day_end_receipts','ix_day_end_refunds',"
          "'ix_day_end_claims','ix_day_end_claims_awaiting','ix_day_end_audit','ix_invoices_state','ix_claims_queue',"
-         "'ix_claims_queue_state','ix_claims_due','ix_claim_events_kind')",
-         24},
+         "'ix_claims_queue_state','ix_claims_due','ix_claims_reference','ix_claim_events_kind')",
+         25},
         {"other indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND name NOT LIKE 'ix\\_fk\\_%' "
          "ESCAPE '\\'",
-         24},
+         25},
         {"remittance tables made on first use",
          "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'remittance\\_%' "
          "ESCAPE '\\' AND name NOT IN ('remittance_imports','remittance_lines')",

@@ -404,6 +404,8 @@ constexpr IndexDefinition kIndexes[] = {
      "CREATE INDEX IF NOT EXISTS ix_claims_queue_state ON claims(practice,state,created_at,id)"},
     // The deadline reminders count the open claims due by a day.
     {"ix_claims_due", "CREATE INDEX IF NOT EXISTS ix_claims_due ON claims(practice,state,deadline)"},
+    // Remittance staging finds the claims a file names by their payer reference.
+    {"ix_claims_reference", "CREATE INDEX IF NOT EXISTS ix_claims_reference ON claims(practice,external_reference)"},
     {"ix_claim_events_kind",
      "CREATE INDEX IF NOT EXISTS ix_claim_events_kind ON claim_timeline_events(practice,kind,claim_id)"},
     {"one_pending_claim_reversal",
