@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,11 @@ bool opens(pid_t child, const std::string& suffix) {
 }  // namespace
 
 void traceFromHere() {
+    // LeakSanitizer cannot stop the threads of a traced process, so a program this child goes on to exec would
+    // fail at its end under a sanitizer build; its leaks are checked where it runs untraced.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string withoutLeakCheck = std::string(options ? options : "") + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", withoutLeakCheck.c_str(), 1);
     ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::raise(SIGSTOP);
 }
