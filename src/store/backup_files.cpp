@@ -82,12 +82,19 @@ void removeStalePartialBackups(const QString& backupsFolder) {
     }
 }
 
-RestoreFolder::RestoreFolder() : _folder(QDir(QDir::tempPath()).filePath(kRestorePrefix + QStringLiteral("XXXXXX"))) {
+RestoreFolder::RestoreFolder() {
     const QString failure = QStringLiteral("The temporary restore folder could not be created.");
-    if (!_folder.isValid()) throw FileSystemError(failure);
-    _lock = takeFileLock(filePath(kRestoreLock));
-    // Another program's clean-up may have taken the folder between its making and its lock.
-    if (!_lock || !QFileInfo(_folder.path()).isDir()) throw FileSystemError(failure, _folder.path());
+    // Another program's clean-up may take a folder between its making and its lock; a fresh folder then serves.
+    for (int attempt = 0; attempt < 5 && !_lock; ++attempt) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(kRestorePrefix + QStringLiteral("XXXXXX")));
+        if (!folder->isValid()) throw FileSystemError(failure);
+        std::optional<platform::FileLock> lock = takeFileLock(folder->filePath(kRestoreLock));
+        if (!lock || !QFileInfo(folder->path()).isDir() || !QFileInfo::exists(folder->filePath(kRestoreLock))) continue;
+        _folder = std::move(folder);
+        _lock = std::move(lock);
+    }
+    if (!_lock) throw FileSystemError(failure, QDir::tempPath());
 }
 
 void removeStaleRestoreFolders() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 // What backups and restores keep on disk, and the clean-up of what an interrupted one left behind.
@@ -43,10 +44,10 @@ void removeStalePartialBackups(const QString& backupsFolder);
 class RestoreFolder {
 public:
     RestoreFolder();
-    QString filePath(const QString& name) const { return _folder.filePath(name); }
+    QString filePath(const QString& name) const { return _folder->filePath(name); }
 
 private:
-    QTemporaryDir _folder;
+    std::unique_ptr<QTemporaryDir> _folder;
     std::optional<platform::FileLock> _lock;
 };
 
