@@ -56,7 +56,9 @@ AgeingRun::AgeingRun(Store& store, Id practice, const QString& day, std::int64_t
     : _store(store), _practice(practice), _day(day), _idsPerStep(std::max<std::int64_t>(idsPerStep, 1)) {
     BillingStore::requireAgeingDay(day);
     _store.requirePermission(permission::finance, practice);
-    const Row span = *_store.database.one(QStringLiteral("SELECT MIN(id) AS first, MAX(id) AS last FROM invoices"));
+    // Apart, each is one step down the id tree; together they would read every invoice.
+    const Row span = *_store.database.one(
+        QStringLiteral("SELECT (SELECT MIN(id) FROM invoices) AS first, (SELECT MAX(id) FROM invoices) AS last"));
     _first = _next = span.optInteger(QStringLiteral("first")).value_or(0);
     _past = span.optInteger(QStringLiteral("last")).value_or(-1) + 1;
 }

@@ -28,7 +28,8 @@ Rows balancePartRows(Database& db, BalanceScope scope, const QString& filter, co
     QStringList conditions;
     if (owingOnly) conditions << QStringLiteral("total-paid_by_scheme-paid_by_patient-credited-adjusted-written_off>0");
     if (!filter.isEmpty()) conditions << filter;
-    // Each posting table is read once for the scope's invoices, through its invoice index.
+    // Each posting table is read once for the scope's invoices, through its invoice index; the seldom-used ones are
+    // gathered into one set, so an invoice is looked up in two sets rather than five.
     const auto within = [scope](const QString& column) {
         return scope == BalanceScope::IdSpan
                    ? QStringLiteral("%1>=?3 AND %1<?4").arg(column)
@@ -44,27 +45,28 @@ paid AS (SELECT a.invoice_id, SUM(CASE WHEN r.source='Scheme' THEN a.amount_cent
     SUM(CASE WHEN r.source='Scheme' THEN 0 ELSE a.amount_cents END) AS by_patient
   FROM receipt_allocations a JOIN receipts r ON r.id=a.receipt_id
   WHERE %3 AND (?2 IS NULL OR r.received_day<=?2) GROUP BY a.invoice_id),
-credited AS (SELECT c.invoice_id, SUM(with_tax((SELECT COALESCE(SUM(units*unit_cents),0) FROM credit_note_lines
-    WHERE credit_note_id=c.id), c.tax_rate_basis_points)) AS cents FROM credit_notes c
-  WHERE %4 AND (?2 IS NULL OR substr(c.issued_at,1,10)<=?2) GROUP BY c.invoice_id),
-adjusted AS (SELECT c.invoice_id, SUM(j.amount_cents) AS cents FROM claim_adjustments j JOIN claims c ON c.id=j.claim_id
-  WHERE %4 AND (?2 IS NULL OR substr(j.recorded_at,1,10)<=?2) GROUP BY c.invoice_id),
-written AS (SELECT q.invoice_id, SUM(q.amount_cents) AS cents FROM debtor_writeoff_requests q
-    JOIN debtor_writeoff_decisions d ON d.request_id=q.id
-  WHERE %5 AND d.status='Approved' AND (?2 IS NULL OR d.decided_on<=?2)
-  GROUP BY q.invoice_id),
-disputed AS (SELECT u.invoice_id, SUM(u.amount_cents) AS cents FROM debtor_disputes u
-  WHERE %6 AND substr(u.created_at,1,10)<=?2
-    AND (u.resolved_at IS NULL OR substr(u.resolved_at,1,10)>?2) GROUP BY u.invoice_id),
+others AS (SELECT invoice_id, SUM(credited) AS credited, SUM(adjusted) AS adjusted, SUM(written_off) AS written_off,
+    SUM(disputed) AS disputed
+  FROM (SELECT c.invoice_id, with_tax((SELECT COALESCE(SUM(units*unit_cents),0) FROM credit_note_lines
+        WHERE credit_note_id=c.id), c.tax_rate_basis_points) AS credited, 0 AS adjusted, 0 AS written_off,
+        0 AS disputed FROM credit_notes c
+      WHERE %4 AND (?2 IS NULL OR substr(c.issued_at,1,10)<=?2)
+    UNION ALL SELECT c.invoice_id, 0, j.amount_cents, 0, 0 FROM claim_adjustments j JOIN claims c ON c.id=j.claim_id
+      WHERE %4 AND (?2 IS NULL OR substr(j.recorded_at,1,10)<=?2)
+    UNION ALL SELECT q.invoice_id, 0, 0, q.amount_cents, 0 FROM debtor_writeoff_requests q
+        JOIN debtor_writeoff_decisions d ON d.request_id=q.id
+      WHERE %5 AND d.status='Approved' AND (?2 IS NULL OR d.decided_on<=?2)
+    UNION ALL SELECT u.invoice_id, 0, 0, 0, u.amount_cents FROM debtor_disputes u
+      WHERE %6 AND substr(u.created_at,1,10)<=?2
+        AND (u.resolved_at IS NULL OR substr(u.resolved_at,1,10)>?2))
+  GROUP BY invoice_id),
 parts AS (SELECT i.id, i.practice, i.file, i.state, i.number, i.prefix_snapshot, i.issued_at, i.issued_on, i.due_on,
     i.tax_rate_basis_points, with_tax(COALESCE(l.subtotal,0), i.tax_rate_basis_points) AS total,
     COALESCE(pa.by_scheme,0) AS paid_by_scheme, COALESCE(pa.by_patient,0) AS paid_by_patient,
-    COALESCE(cr.cents,0) AS credited, COALESCE(ad.cents,0) AS adjusted, COALESCE(w.cents,0) AS written_off,
-    COALESCE(ds.cents,0) AS disputed
+    COALESCE(o.credited,0) AS credited, COALESCE(o.adjusted,0) AS adjusted, COALESCE(o.written_off,0) AS written_off,
+    COALESCE(o.disputed,0) AS disputed
   FROM %1
-  LEFT JOIN paid pa ON pa.invoice_id=i.id LEFT JOIN credited cr ON cr.invoice_id=i.id
-  LEFT JOIN adjusted ad ON ad.invoice_id=i.id LEFT JOIN written w ON w.invoice_id=i.id
-  LEFT JOIN disputed ds ON ds.invoice_id=i.id
+  LEFT JOIN paid pa ON pa.invoice_id=i.id LEFT JOIN others o ON o.invoice_id=i.id
   WHERE %7)
 SELECT i.*, p.name AS patient_name, c.id AS claim_id, c.created_at AS claim_created_at FROM parts i
 LEFT JOIN patients p ON p.practice=i.practice AND p.file=i.file LEFT JOIN claims c ON c.invoice_id=i.id)")
