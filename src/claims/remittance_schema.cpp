@@ -31,6 +31,8 @@ void LocalRemittanceWorkflow::ensureLocalRemittanceSchema() {
     if (created || !rebuilt) ensureLookupIndexes(db);
     // After the lookup indexes, as at every open: the day-end figures read receipts by day.
     if (!rebuilt) createIndex(db, "ix_day_end_receipts");
+    createIndex(db, "ix_remittance_worklist");
+    createIndex(db, "ix_terminal_worklist");
 }
 
 void LocalRemittanceWorkflow::_allowPracticeReceipts() {

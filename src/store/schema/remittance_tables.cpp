@@ -126,8 +126,16 @@ constexpr GuardDefinition kGuards[] = {
      "Terminal deposit matches are immutable"},
 };
 
+// The worklists' orders, so a year of items is read in order rather than sorted at every read.
+constexpr IndexDefinition kIndexes[] = {
+    {"ix_remittance_worklist",
+     "CREATE INDEX IF NOT EXISTS ix_remittance_worklist ON remittance_transactions(practice,id)"},
+    {"ix_terminal_worklist",
+     "CREATE INDEX IF NOT EXISTS ix_terminal_worklist ON card_terminal_batches(practice,transaction_day,id)"},
+};
+
 }  // namespace
 
-SchemaArea remittanceArea() { return {kTables, kGuards, {}}; }
+SchemaArea remittanceArea() { return {kTables, kGuards, kIndexes}; }
 
 }  // namespace qb::schema
