@@ -1,5 +1,6 @@
 #include "claims/local_remittance_workflow.h"
 #include "claims/remittance_open_amounts.h"
+#include "store/errors.h"
 #include "store/permissions.h"
 
 #include <QHash>
@@ -8,18 +9,54 @@ namespace qb {
 
 namespace {
 
-// Payer, payee and open amount as the preview compares them: trimmed and lower-cased.
-QString pairingKey(const Row& row) {
-    return row.text(QStringLiteral("payer")).trimmed().toLower() + QChar(0x1F) +
-           row.text(QStringLiteral("payee")).trimmed().toLower() + QChar(0x1F) +
-           row.text(QStringLiteral("unreconciled_cents"));
-}
+// The worklist columns the preview reads, found once per read rather than by name on every row.
+struct PreviewColumns {
+    explicit PreviewColumns(const Row& row)
+        : id(at(row, "id")),
+          kind(at(row, "kind")),
+          reference(at(row, "reference")),
+          payer(at(row, "payer")),
+          payee(at(row, "payee")),
+          amount(at(row, "amount_cents")),
+          unreconciled(at(row, "unreconciled_cents")),
+          state(at(row, "state")) {}
+    static size_t at(const Row& row, const char* name) {
+        const qsizetype found = row.columns().indexOf(QLatin1String(name));
+        if (found < 0) throw InvalidArgument(QStringLiteral("The worklist has no column named %1.").arg(name));
+        return size_t(found);
+    }
+    size_t id, kind, reference, payer, payee, amount, unreconciled, state;
+};
 
-bool open(const Row& row) {
-    const QString state = row.text(QStringLiteral("state"));
-    return row.integer(QStringLiteral("unreconciled_cents")) > 0 &&
-           (state == remittance_state::unmatched || state == remittance_state::partial);
-}
+// Payer, payee and open amount as the preview compares them: trimmed and lower-cased.
+struct PairingKey {
+    QString payer;
+    QString payee;
+    std::int64_t cents = 0;
+    bool operator==(const PairingKey&) const = default;
+};
+
+size_t qHash(const PairingKey& key, size_t seed = 0) { return qHashMulti(seed, key.payer, key.payee, key.cents); }
+
+// How many open credits and advices share a key, and the advice when there is one.
+struct KeyTally {
+    int credits = 0;
+    int advices = 0;
+    const Row* advice = nullptr;
+};
+
+// A year of items names few parties: each distinct name is trimmed and lower-cased once.
+class PartyNames {
+public:
+    const QString& normal(const QString& name) {
+        auto found = _normal.find(name);
+        if (found == _normal.end()) found = _normal.insert(name, name.trimmed().toLower());
+        return *found;
+    }
+
+private:
+    QHash<QString, QString> _normal;
+};
 
 }  // namespace
 
@@ -46,33 +83,41 @@ std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchP
 }
 
 std::vector<ExactMatchSuggestion> LocalRemittanceWorkflow::exactRemittanceMatchPreview(const Rows& worklist) {
+    if (worklist.empty()) return {};
+    const PreviewColumns c(worklist.front());
+    PartyNames names;
     // Each open credit with its key, made once: the key is the costly part of a year of rows.
-    std::vector<std::pair<const Row*, QString>> credits;
-    QHash<QString, int> creditsByKey;
-    QHash<QString, const Row*> adviceByKey;
-    QHash<QString, int> advicesByKey;
+    std::vector<std::pair<const Row*, PairingKey>> credits;
+    QHash<PairingKey, KeyTally> tallies;
     for (const Row& row : worklist) {
-        if (!open(row)) continue;
-        QString key = pairingKey(row);
-        if (row.text(QStringLiteral("kind")) == QLatin1String("Bank")) {
-            if (row.integer(QStringLiteral("amount_cents")) <= 0) continue;
-            ++creditsByKey[key];
+        const std::vector<Value>& v = row.values();
+        const std::int64_t open = v[c.unreconciled].integer();
+        const QString state = v[c.state].text();
+        if (open <= 0 || (state != remittance_state::unmatched && state != remittance_state::partial)) continue;
+        const bool bank = v[c.kind].text() == QLatin1String("Bank");
+        if (bank && v[c.amount].integer() <= 0) continue;
+        PairingKey key{names.normal(v[c.payer].text()), names.normal(v[c.payee].text()), open};
+        KeyTally& tally = tallies[key];
+        if (bank) {
+            ++tally.credits;
             credits.emplace_back(&row, std::move(key));
         } else {
-            adviceByKey.insert(key, &row);
-            ++advicesByKey[key];
+            ++tally.advices;
+            tally.advice = &row;
         }
     }
     // A credit pairs with every advice of its key: a pair stands only when the key has one of each.
     std::vector<ExactMatchSuggestion> suggestions;
     for (const auto& [credit, key] : credits) {
-        if (creditsByKey.value(key) != 1 || advicesByKey.value(key) != 1) continue;
-        const Row& advice = *adviceByKey.value(key);
-        suggestions.push_back({.adviceId = advice.integer(QStringLiteral("id")),
-                               .adviceReference = advice.text(QStringLiteral("reference")),
-                               .amountCents = credit->integer(QStringLiteral("unreconciled_cents")),
-                               .bankId = credit->integer(QStringLiteral("id")),
-                               .bankReference = credit->text(QStringLiteral("reference"))});
+        const KeyTally& tally = *tallies.constFind(key);
+        if (tally.credits != 1 || tally.advices != 1) continue;
+        const std::vector<Value>& bank = credit->values();
+        const std::vector<Value>& advice = tally.advice->values();
+        suggestions.push_back({.adviceId = advice[c.id].integer(),
+                               .adviceReference = advice[c.reference].text(),
+                               .amountCents = key.cents,
+                               .bankId = bank[c.id].integer(),
+                               .bankReference = bank[c.reference].text()});
     }
     return suggestions;
 }

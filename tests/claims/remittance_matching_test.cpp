@@ -99,6 +99,16 @@ TEST_F(RemittanceMatchingTest, ThePreviewPairsOnlyWhatCannotPairOtherwise) {
     EXPECT_EQ(suggestions(), "B4>E3:700");
     reconcile("B3", "E4", 400);
     EXPECT_EQ(suggestions(), "B4>E3:700 B3>E2:600");
+    // Names agree in any case, accented letters too, and around any white space; another payee keeps them apart.
+    stage("Bank",
+          csv(kBankHeader, {{"B5", "\tÉLAN Health", "DR NAIDOO", "A", "800", "2026-03-02"},
+                            {"B6", "Élan Health", "Dr Naidu", "A", "900", "2026-03-02"}}),
+          "bank-2.csv");
+    stage("ERA",
+          csv(kEraHeader, {{"E5", "élan health ", "dr naidoo", "CA", claimA.line(0), "800", "0", "2026-03-02", "no"},
+                           {"E6", "élan health", "Dr Naidoo", "CA", claimA.line(0), "900", "0", "2026-03-02", "no"}}),
+          "era-2.csv");
+    EXPECT_EQ(suggestions(), "B5>E5:800 B4>E3:700 B3>E2:600");
 }
 
 TEST_F(RemittanceMatchingTest, AFullyReconciledAdviceIsPostedOnceAsOneSchemeReceipt) {
