@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <list>
+#include <unordered_map>
+#include <utility>
 
 namespace qb {
 
@@ -63,30 +66,120 @@ const Value& Row::value(const QString& column) const {
     return _values[static_cast<size_t>(i)];
 }
 
-Statement::Statement(Database& db, sqlite3_stmt* stmt) : _db(&db), _stmt(stmt) {
-    auto names = std::make_shared<QStringList>();
-    int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i) names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    _columns = std::move(names);
+namespace {
+
+// Raises DatabaseError for a result code that is not OK/ROW/DONE.
+void checkResult(sqlite3* db, int rc, const char* context) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    // The connection's own code and message add detail only when they are about this result.
+    const bool recorded = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+    QString message = QString::fromUtf8(recorded ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    if (context) message = QStringLiteral("%1: %2").arg(QString::fromUtf8(context), message);
+    throw DatabaseError(message, recorded ? sqlite3_extended_errcode(db) : rc);
 }
 
-Statement::Statement(Statement&& other) noexcept
-    : _db(other._db), _stmt(other._stmt), _columns(std::move(other._columns)) {
-    other._stmt = nullptr;
+std::shared_ptr<const QStringList> columnNames(sqlite3_stmt* stmt) {
+    auto names = std::make_shared<QStringList>();
+    const int n = sqlite3_column_count(stmt);
+    names->reserve(n);
+    for (int i = 0; i < n; ++i) names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    return names;
 }
+
+int timesReprepared(sqlite3_stmt* stmt) { return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0); }
+
+}  // namespace
+
+// The idle prepared statements of one connection by their text, the most recently used first. A statement in use
+// is taken out, so two users never share one; the longest idle are finalized beyond the bound.
+class StatementCache {
+public:
+    struct Entry {
+        sqlite3_stmt* stmt;
+        std::shared_ptr<const QStringList> columns;
+    };
+
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+
+    std::optional<Entry> take(const QString& sql) {
+        const auto found = _index.find(sql);
+        if (found == _index.end()) return std::nullopt;
+        Entry entry = found->second->second;
+        _idle.erase(found->second);
+        _index.erase(found);
+        return entry;
+    }
+
+    void give(QString sql, Entry entry) noexcept {
+        sqlite3_reset(entry.stmt);
+        sqlite3_clear_bindings(entry.stmt);
+        // A fresh statement made while the cached one was in use is not kept beside it.
+        if (_index.count(sql)) {
+            sqlite3_finalize(entry.stmt);
+            return;
+        }
+        _idle.emplace_front(sql, std::move(entry));
+        _index.emplace(std::move(sql), _idle.begin());
+        if (_idle.size() > kCapacity) {
+            _index.erase(_idle.back().first);
+            sqlite3_finalize(_idle.back().second.stmt);
+            _idle.pop_back();
+        }
+    }
+
+    void clear() noexcept {
+        for (auto& [sql, entry] : _idle) sqlite3_finalize(entry.stmt);
+        _idle.clear();
+        _index.clear();
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 128;
+    std::list<std::pair<QString, Entry>> _idle;
+    std::unordered_map<QString, std::list<std::pair<QString, Entry>>::iterator> _index;
+};
+
+Statement::Statement(sqlite3_stmt* stmt, std::shared_ptr<const QStringList> columns, QString sql,
+                     std::weak_ptr<StatementCache> home)
+    : _stmt(stmt),
+      _columns(std::move(columns)),
+      _reprepared(timesReprepared(stmt)),
+      _sql(std::move(sql)),
+      _home(std::move(home)) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : _stmt(std::exchange(other._stmt, nullptr)),
+      _columns(std::move(other._columns)),
+      _reprepared(other._reprepared),
+      _sql(std::move(other._sql)),
+      _home(std::move(other._home)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(_stmt);
-        _db = other._db;
-        _stmt = other._stmt;
+        _release();
+        _stmt = std::exchange(other._stmt, nullptr);
         _columns = std::move(other._columns);
-        other._stmt = nullptr;
+        _reprepared = other._reprepared;
+        _sql = std::move(other._sql);
+        _home = std::move(other._home);
     }
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(_stmt); }
+Statement::~Statement() { _release(); }
+
+void Statement::_release() noexcept {
+    if (!_stmt) return;
+    if (auto cache = _home.lock()) {
+        cache->give(std::move(_sql), {_stmt, std::move(_columns)});
+    } else {
+        sqlite3_finalize(_stmt);
+    }
+    _stmt = nullptr;
+}
 
 Statement& Statement::bind(int index, const Value& value) {
     int rc = std::visit(
@@ -108,7 +201,7 @@ Statement& Statement::bind(int index, const Value& value) {
             }
         },
         value.storage());
-    _db->check(rc, "bind");
+    checkResult(sqlite3_db_handle(_stmt), rc, "bind");
     return *this;
 }
 
@@ -126,11 +219,19 @@ Statement& Statement::bind(const Params& params) {
 
 bool Statement::step() {
     int rc = sqlite3_step(_stmt);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        // Prepared again for a changed schema, the statement may name other columns.
+        if (const int reprepared = timesReprepared(_stmt); reprepared != _reprepared) {
+            _reprepared = reprepared;
+            _columns = columnNames(_stmt);
+        }
+        return true;
+    }
     if (rc == SQLITE_DONE) return false;
     // The statement's own message names the guard or constraint that failed.
-    QString message = QString::fromUtf8(sqlite3_errmsg(_db->handle()));
-    int code = sqlite3_extended_errcode(_db->handle());
+    sqlite3* db = sqlite3_db_handle(_stmt);
+    QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    int code = sqlite3_extended_errcode(db);
     sqlite3_reset(_stmt);
     // SUM over integers raises this rather than wrap, only for amounts past 64 bits.
     if (code == SQLITE_ERROR && message == QLatin1String("integer overflow")) refuseAmountTooLarge();
@@ -178,7 +279,7 @@ std::int64_t Statement::run(const Params& params) {
     bind(params);
     while (step()) {
     }
-    return _db->changes();
+    return sqlite3_changes64(sqlite3_db_handle(_stmt));
 }
 
 Database Database::open(const QString& path, Mode mode) {
@@ -212,8 +313,14 @@ Database Database::open(const QString& path, Mode mode) {
     return db;
 }
 
+Database::Database(sqlite3* db, QString path)
+    : _db(db), _path(std::move(path)), _cache(std::make_shared<StatementCache>()) {}
+
 Database::Database(Database&& other) noexcept
-    : _db(other._db), _path(std::move(other._path)), _functions(std::move(other._functions)) {
+    : _db(other._db),
+      _path(std::move(other._path)),
+      _functions(std::move(other._functions)),
+      _cache(std::move(other._cache)) {
     other._db = nullptr;
 }
 
@@ -223,6 +330,7 @@ Database& Database::operator=(Database&& other) noexcept {
         _db = other._db;
         _path = std::move(other._path);
         _functions = std::move(other._functions);
+        _cache = std::move(other._cache);
         other._db = nullptr;
     }
     return *this;
@@ -231,20 +339,15 @@ Database& Database::operator=(Database&& other) noexcept {
 Database::~Database() { close(); }
 
 void Database::close() {
+    // Statements still in use finalize themselves once the cache has gone; the connection waits for them.
+    _cache.reset();
     if (_db) {
         sqlite3_close_v2(_db);
         _db = nullptr;
     }
 }
 
-void Database::check(int rc, const char* context) const {
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-    // The connection's own code and message add detail only when they are about this result.
-    const bool recorded = _db && (sqlite3_extended_errcode(_db) & 0xff) == (rc & 0xff);
-    QString message = QString::fromUtf8(recorded ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
-    if (context) message = QStringLiteral("%1: %2").arg(QString::fromUtf8(context), message);
-    throw DatabaseError(message, recorded ? sqlite3_extended_errcode(_db) : rc);
-}
+void Database::check(int rc, const char* context) const { checkResult(_db, rc, context); }
 
 void Database::_requireUsable() const {
     if (!_db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
@@ -292,6 +395,7 @@ void Database::defineFunction(const char* name, IntegerFunction function) {
 
 Statement Database::prepare(const QString& sql) {
     _requireUsable();
+    if (auto cached = _cache->take(sql)) return Statement(cached->stmt, std::move(cached->columns), sql, _cache);
     QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -301,7 +405,7 @@ Statement Database::prepare(const QString& sql) {
         sqlite3_finalize(stmt);
         throw InvalidArgument(QStringLiteral("A prepared statement must hold exactly one statement."));
     }
-    return Statement(*this, stmt);
+    return Statement(stmt, columnNames(stmt), sql, _cache);
 }
 
 std::int64_t Database::run(const QString& sql, const Params& params) { return prepare(sql).run(params); }
@@ -351,6 +455,8 @@ PageCopy::PageCopy(Database& source, Database& target, int pagesPerStep)
     : _target(target), _backup(nullptr), _pagesPerStep(pagesPerStep) {
     if (!source._db || !target._db) throw DatabaseError(QStringLiteral("The database is closed."), SQLITE_MISUSE);
     target._requireUsable();
+    // The copy replaces the target's schema under its idle statements.
+    target._cache->clear();
     _backup = sqlite3_backup_init(target._db, "main", source._db, "main");
     if (!_backup) target.check(sqlite3_extended_errcode(target._db), "backup");
     target._copyTarget = true;

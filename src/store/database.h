@@ -89,12 +89,12 @@ private:
 
 using Rows = std::vector<Row>;
 
-class Database;
+class StatementCache;
 
-// A prepared statement with bound parameters; finalized when destroyed.
+// A prepared statement with bound parameters. When it ends it goes back, reset and unbound, to the cache of the
+// connection that prepared it, or is finalized once that connection has closed.
 class Statement {
 public:
-    Statement(Database& db, sqlite3_stmt* stmt);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
@@ -114,9 +114,16 @@ public:
     std::int64_t run(const Params& params);
 
 private:
-    Database* _db;
-    sqlite3_stmt* _stmt;
+    friend class Database;
+    Statement(sqlite3_stmt* stmt, std::shared_ptr<const QStringList> columns, QString sql,
+              std::weak_ptr<StatementCache> home);
+    void _release() noexcept;
+    sqlite3_stmt* _stmt = nullptr;
     std::shared_ptr<const QStringList> _columns;
+    // Times the statement had been prepared again for a changed schema when its column names were read.
+    int _reprepared = 0;
+    QString _sql;
+    std::weak_ptr<StatementCache> _home;
 };
 
 // One SQLite (SQLCipher) connection.
@@ -139,6 +146,7 @@ public:
 
     // Runs one or several statements without parameters.
     void exec(const QString& sql);
+    // A statement of that text from this connection's cache, or a fresh one while the cached one is in use.
     Statement prepare(const QString& sql);
     // Runs one statement and returns the number of rows it changed.
     std::int64_t run(const QString& sql, const Params& params = {});
@@ -174,7 +182,7 @@ public:
 
 private:
     friend class PageCopy;
-    Database(sqlite3* db, QString path) : _db(db), _path(std::move(path)) {}
+    Database(sqlite3* db, QString path);
     // Refuses statements while a page copy writes into this connection: they would join its open write.
     void _requireUsable() const;
     sqlite3* _db = nullptr;
@@ -182,6 +190,8 @@ private:
     bool _copyTarget = false;
     // Names of the functions defined on this connection.
     std::vector<std::string> _functions;
+    // Shared with the statements handed out, so one that outlives the connection finalizes itself.
+    std::shared_ptr<StatementCache> _cache;
 };
 
 // The online backup interface: copies every page of one database into another, a bounded number of pages per

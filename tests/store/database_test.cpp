@@ -84,6 +84,83 @@ TEST_F(StatementTest, CheckKeepsTheResultCodeItWasGiven) {
     }
 }
 
+int preparedStatements(Database& db) {
+    int count = 0;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db.handle(), nullptr); stmt;
+         stmt = sqlite3_next_stmt(db.handle(), stmt))
+        ++count;
+    return count;
+}
+
+// Statements come back to the connection by their text: reset, unbound, and never handed to two users at once.
+TEST_F(StatementTest, ARepeatedTextReusesOneIdleStatementAndANestedUseGetsItsOwn) {
+    const QString insert = QStringLiteral("INSERT INTO codes(code) VALUES(?)");
+    const QString codes = QStringLiteral("SELECT code FROM codes WHERE code > ? ORDER BY code");
+    for (const char* code : {"A01", "B02", "C03"}) db.run(insert, {code});
+    EXPECT_THROW(db.run(insert, {"A01"}), DatabaseError);
+    EXPECT_EQ(db.run(insert, {"D04"}), 1);
+    const int idle = preparedStatements(db);
+
+    // The outer read still walks its own rows while the same text runs inside it.
+    QStringList pairs;
+    {
+        Statement outer = db.prepare(codes);
+        outer.bind({""});
+        while (outer.step()) {
+            const QString code = outer.row().text(QStringLiteral("code"));
+            pairs << code + QLatin1Char(':') + QString::number(db.rows(codes, {code}).size());
+        }
+    }
+    EXPECT_EQ(pairs, QStringList({"A01:3", "B02:2", "C03:1", "D04:0"}));
+
+    // A statement given back unbound reads its parameter as null.
+    const QString given = QStringLiteral("SELECT ?1 AS given");
+    auto unboundGiven = [&] {
+        Statement stmt = db.prepare(given);
+        EXPECT_TRUE(stmt.step());
+        return stmt.row().value(QStringLiteral("given"));
+    };
+    EXPECT_TRUE(unboundGiven().isNull());
+    EXPECT_EQ(db.scalar(given, {"x"}).text(), QStringLiteral("x"));
+    EXPECT_TRUE(unboundGiven().isNull());
+    for (int n = 0; n < 10; ++n) db.rows(codes, {""});
+    EXPECT_EQ(preparedStatements(db), idle + 2);
+    for (int n = 0; n < 1000; ++n) db.scalar(QStringLiteral("SELECT %1").arg(n));
+    EXPECT_LT(preparedStatements(db), 1000);
+    EXPECT_TRUE(db.autocommit());
+}
+
+// A schema change under an idle statement is read with the new columns.
+TEST_F(StatementTest, AnIdleStatementReadsTheColumnsOfAChangedSchema) {
+    db.run(QStringLiteral("INSERT INTO codes(code) VALUES('A01')"));
+    const QString all = QStringLiteral("SELECT * FROM codes");
+    EXPECT_EQ(db.rows(all).front().columns(), QStringList({"code"}));
+    db.exec(QStringLiteral("ALTER TABLE codes ADD COLUMN label TEXT NOT NULL DEFAULT 'Consult'"));
+    const Row row = db.rows(all).front();
+    EXPECT_EQ(row.columns(), QStringList({"code", "label"}));
+    EXPECT_EQ(row.text(QStringLiteral("label")), QStringLiteral("Consult"));
+}
+
+// A statement that outlives its connection's close ends on its own; the reopened connection starts afresh, and a
+// moved connection takes its statements with it.
+TEST_F(StatementTest, StatementsSurviveCloseReopenAndMove) {
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM codes");
+    db.run(QStringLiteral("INSERT INTO codes(code) VALUES('A01')"));
+    auto left = std::make_unique<Statement>(db.prepare(count));
+    EXPECT_EQ(db.scalar(count).integer(), 1);
+    db.close();
+    EXPECT_THROW(db.scalar(count), DatabaseError);
+    left.reset();
+
+    db = test::openKeyedDatabase(folder.filePath(QStringLiteral("codes.sqlite3")));
+    Statement held = db.prepare(count);
+    Database moved = std::move(db);
+    EXPECT_EQ(held.all().front().values().front(), Value(1));
+    held = moved.prepare(QStringLiteral("SELECT code FROM codes"));
+    EXPECT_EQ(moved.scalar(count).integer(), 1);
+    EXPECT_EQ(held.all().size(), 1u);
+}
+
 class DatabaseBackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
