@@ -299,10 +299,9 @@ Rows BillingStore::invoicesForPatient(Id practice, Id file) {
 Rows BillingStore::billingQueue(Id practice) {
     _store.requirePermission(permission::finance, practice);
     return _store.database.rows(
-        QStringLiteral("SELECT e.*, p.name FROM encounters e JOIN patients p ON p.practice=e.practice AND "
-                       "p.file=e.file WHERE e.practice=? AND EXISTS(SELECT 1 FROM note_versions n WHERE "
-                       "n.encounter_id=e.id AND n.version=1) AND NOT EXISTS(SELECT 1 FROM invoices i WHERE "
-                       "i.encounter_id=e.id) ORDER BY e.service_day, e.id"),
+        QStringLiteral("SELECT e.*, p.name FROM unbilled_visits u CROSS JOIN encounters e ON e.id=u.encounter_id JOIN "
+                       "patients p ON p.practice=e.practice AND p.file=e.file WHERE e.practice=? "
+                       "ORDER BY e.service_day, e.id"),
         {practice});
 }
 

@@ -157,8 +157,7 @@ std::map<QString, std::int64_t> ClaimsStore::claimQueueCounts(Id practice) {
     std::map<QString, std::int64_t> counts;
     std::int64_t& all = counts[QString()];
     for (const Row& state : _store.database.rows(
-             QStringLiteral("SELECT state, COUNT(*) AS claims FROM claims WHERE practice=? GROUP BY state"),
-             {practice})) {
+             QStringLiteral("SELECT state, claims FROM claim_state_tallies WHERE practice=?"), {practice})) {
         const std::int64_t claims = state.integer(QStringLiteral("claims"));
         counts[state.text(QStringLiteral("state"))] = claims;
         all += claims;

@@ -32,8 +32,9 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"tables", "SELECT COUNT(*) FROM sqlite_master WHERE type='table'", 90},
-        {"guards", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'", 84},
+        {"tables", "SELECT COUNT(*) FROM sqlite_master WHERE type='table'", 93},
+        {"guards", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND sql LIKE '%RAISE(ABORT%'", 84},
+        {"tallies kept", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND sql NOT LIKE '%RAISE(ABORT%'", 9},
         {"lookup indexes",
          "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix\\_fk\\_%' ESCAPE '\\'", 89},
         {"named indexes",

@@ -311,11 +311,12 @@ Rows Claims::invoices() {
 
 int Claims::unclaimedCount() {
     // Issued invoices less the practice's claims: a claim is made only from an issued invoice of its own practice,
-    // which stays issued, and an invoice has one claim at most; so one index count stands for a look-up of every
-    // invoice's claim.
+    // which stays issued, and an invoice has one claim at most; so the tally of issued invoices stands for a look-up
+    // of every invoice's claim.
     return static_cast<int>(
         _store.database
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM invoices WHERE practice=? AND state='Issued'"), {_practice})
+            .scalar(QStringLiteral("SELECT COALESCE(SUM(invoices),0) FROM issued_invoice_tallies WHERE practice=?"),
+                    {_practice})
             .integer() -
         _claimCount);
 }

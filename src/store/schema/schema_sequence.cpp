@@ -127,6 +127,7 @@ void Store::_runSchemaSequence() {
     createIndex(database, "ix_encounters_patient");
     createIndex(database, "ix_codes_code");
     ensureLookupIndexes(database);
+    ensureOpenWorkTallies(database);
     // After the lookup indexes, which would take these for the foreign keys they lead with.
     for (const char* index : {"ix_day_end_encounters", "ix_day_end_invoices", "ix_day_end_credit_notes",
                               "ix_day_end_receipts", "ix_day_end_refunds", "ix_day_end_claims",

@@ -33,6 +33,10 @@ void createIndex(Database& db, std::string_view index);
 // One ix_fk_ index per foreign key whose columns no index or primary key leads with.
 void ensureLookupIndexes(Database& db);
 
+// The tallies of open work (claims by state, issued invoices, signed visits without an invoice) with the triggers
+// that keep them, counted once from the rows of a file that has none yet.
+void ensureOpenWorkTallies(Database& db);
+
 // Sets the day column of the chosen rows to the local calendar day of their instant column.
 void fillLocalDays(Database& db, const QString& table, const QString& instantColumn, const QString& dayColumn,
                    const QString& where);
