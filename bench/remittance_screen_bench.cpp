@@ -26,8 +26,8 @@ void BM_BuildReconciliationScreen(benchmark::State& state) {
 void BM_BareWorklistReads(benchmark::State& state) {
     auto& y = year();
     for (auto _ : state) {
-        // The screen reads the remittance worklist and the batches once each.
-        bench::bareWorklistReads(y.store->database, y.practice);
+        // The screen reads the remittance worklist and the batches once each, the columns it shows.
+        bench::bareShownWorklistReads(y.store->database, y.practice);
     }
 }
 

@@ -68,10 +68,13 @@ public:
     StagingResult stageTerminalBatchCsv(Id practice, const QString& sourceName, const QString& csvText);
 
     // --- worklists (read only) ---
+    // What a worklist row carries: every column of the staged row, or only what the reconciliation screen shows
+    // and the preview compares, so that a year of items is read without what nobody there looks at.
+    enum class WorklistColumns { all, shown };
     // Every staged ERA and bank transaction with source_name and unreconciled_cents, highest id first.
-    Rows remittanceWorklist(Id practice);
+    Rows remittanceWorklist(Id practice, WorklistColumns columns = WorklistColumns::all);
     // Every card-terminal batch with source_name and unreconciled_cents, latest day first, then highest id.
-    Rows terminalBatchWorklist(Id practice);
+    Rows terminalBatchWorklist(Id practice, WorklistColumns columns = WorklistColumns::all);
     std::vector<ExactMatchSuggestion> exactRemittanceMatchPreview(Id practice);
     // The same from the practice's worklist as remittanceWorklist just read it, for a screen that shows it too.
     static std::vector<ExactMatchSuggestion> exactRemittanceMatchPreview(const Rows& worklist);

@@ -9,6 +9,13 @@ namespace qb {
 
 namespace {
 
+// The columns of a staged transaction `t` and of a batch `b` that the reconciliation screen shows and the exact-match
+// preview compares.
+const QString kShownTransactionColumns =
+    QStringLiteral("t.id,t.kind,t.reference,t.payer,t.payee,t.amount_cents,t.offset_cents,t.transaction_day,t.state");
+const QString kShownBatchColumns =
+    QStringLiteral("b.id,b.batch_reference,b.merchant_id,b.deposit_reference,b.net_cents,b.transaction_day");
+
 // The worklist columns the preview reads, found once per read rather than by name on every row.
 struct PreviewColumns {
     explicit PreviewColumns(const Row& row)
@@ -60,18 +67,22 @@ private:
 
 }  // namespace
 
-Rows LocalRemittanceWorkflow::remittanceWorklist(Id practice) {
+Rows LocalRemittanceWorkflow::remittanceWorklist(Id practice, WorklistColumns columns) {
     _openGate(permission::claims, practice);
-    return _store.database.rows(QStringLiteral("SELECT t.*,f.source_name,") + kTransactionUnreconciled +
+    const QString selected = columns == WorklistColumns::all ? QStringLiteral("t.*") : kShownTransactionColumns;
+    return _store.database.rows(QStringLiteral("SELECT ") + selected + QStringLiteral(",f.source_name,") +
+                                    kTransactionUnreconciled +
                                     QStringLiteral(" AS unreconciled_cents FROM remittance_transactions t JOIN "
                                                    "remittance_files f ON f.id=t.file_id WHERE t.practice=? "
                                                    "ORDER BY t.id DESC"),
                                 {practice});
 }
 
-Rows LocalRemittanceWorkflow::terminalBatchWorklist(Id practice) {
+Rows LocalRemittanceWorkflow::terminalBatchWorklist(Id practice, WorklistColumns columns) {
     _openGate(permission::finance, practice);
-    return _store.database.rows(QStringLiteral("SELECT b.*,f.source_name,") + kBatchUnreconciled +
+    const QString selected = columns == WorklistColumns::all ? QStringLiteral("b.*") : kShownBatchColumns;
+    return _store.database.rows(QStringLiteral("SELECT ") + selected + QStringLiteral(",f.source_name,") +
+                                    kBatchUnreconciled +
                                     QStringLiteral(" AS unreconciled_cents FROM card_terminal_batches b JOIN "
                                                    "terminal_batch_files f ON f.id=b.file_id WHERE b.practice=? "
                                                    "ORDER BY b.transaction_day DESC,b.id DESC"),

@@ -45,6 +45,21 @@ TEST_F(RemittanceMatchingTest, WorklistsShowWhatIsStillOpen) {
     for (const Row& row : workflow().terminalBatchWorklist(practice))
         batches << row.text("batch_reference") + ":" + row.text("unreconciled_cents");
     EXPECT_EQ(batches.join(' '), "T2:5 T1:0");
+
+    // Read with only the shown columns, each list has the same rows in the same order with the same values.
+    using Columns = LocalRemittanceWorkflow::WorklistColumns;
+    auto sameRows = [](const Rows& all, const Rows& shown) {
+        ASSERT_EQ(all.size(), shown.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            for (const QString& column : shown[i].columns())
+                EXPECT_EQ(shown[i].value(column), all[i].value(column)) << column.toStdString();
+    };
+    const Rows shownTransactions = workflow().remittanceWorklist(practice, Columns::shown);
+    EXPECT_EQ(shownTransactions.front().columns().join(','),
+              "id,kind,reference,payer,payee,amount_cents,offset_cents,transaction_day,state,source_name,"
+              "unreconciled_cents");
+    sameRows(workflow().remittanceWorklist(practice), shownTransactions);
+    sameRows(workflow().terminalBatchWorklist(practice), workflow().terminalBatchWorklist(practice, Columns::shown));
 }
 
 TEST_F(RemittanceMatchingTest, DayEndCountsWhatIsStillOpenOnOrBeforeTheDay) {

@@ -204,10 +204,11 @@ void RemittanceReconciliation::offer(Offer& o, std::vector<const Row*> rows, QSt
 
 void RemittanceReconciliation::rebuild() {
     try {
-        Rows worklist = _workflow.remittanceWorklist(_practice);
+        using Columns = LocalRemittanceWorkflow::WorklistColumns;
+        Rows worklist = _workflow.remittanceWorklist(_practice, Columns::shown);
         Rows items = _workflow.remittanceExceptions(_practice);
         std::vector<ExactMatchSuggestion> suggestions = LocalRemittanceWorkflow::exactRemittanceMatchPreview(worklist);
-        Rows batches = _workflow.terminalBatchWorklist(_practice);
+        Rows batches = _workflow.terminalBatchWorklist(_practice, Columns::shown);
 
         _worklist = std::move(worklist);
         _batches = std::move(batches);
