@@ -142,7 +142,10 @@ DayEndSummary DayEndStore::dayEndSummary(Id practice, const QString& day) {
                                        params)
                                  .integer();
     summary.overdueClaimApprovals =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM claims c WHERE ") + kOverdueClaims, params).integer();
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM claims c INDEXED BY ix_day_end_claims_overdue WHERE ") +
+                      kOverdueClaims,
+                  params)
+            .integer();
     summary.receiptsByMethod = amountsBy(db,
                                          QStringLiteral("SELECT method, SUM(amount_cents) AS cents FROM receipts "
                                                         "WHERE practice=?1 AND received_day=?2 GROUP BY method"),

@@ -44,7 +44,7 @@ TEST_F(SchemaOpenTest, NewDatabaseHasEveryTableGuardAndIndex) {
          "'claim_submission_version','one_pending_claim_reversal','debtor_disputes_as_at','ix_auth_attempts_recent',"
          "'ix_codes_code','ix_clinical_records_work_order','ix_clinical_records_patient','ix_day_end_encounters',"
          "'ix_day_end_invoices','ix_day_end_credit_notes','ix_day_end_receipts','ix_day_end_refunds',"
-         "'ix_day_end_claims','ix_day_end_claims_awaiting','ix_day_end_audit','ix_invoices_state','ix_claims_queue',"
+         "'ix_day_end_claims','ix_day_end_claims_overdue','ix_day_end_audit','ix_invoices_state','ix_claims_queue',"
          "'ix_claims_queue_state','ix_claims_due','ix_claims_reference','ix_claim_events_kind')",
          25},
         {"other indexes",

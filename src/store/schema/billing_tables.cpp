@@ -317,9 +317,10 @@ constexpr IndexDefinition kIndexes[] = {
     {"ix_day_end_receipts", "CREATE INDEX IF NOT EXISTS ix_day_end_receipts ON receipts(practice,received_day)"},
     {"ix_day_end_refunds", "CREATE INDEX IF NOT EXISTS ix_day_end_refunds ON refunds(refunded_on)"},
     {"ix_day_end_claims", "CREATE INDEX IF NOT EXISTS ix_day_end_claims ON claims(practice,service_day)"},
-    // Claims still awaiting the scheme are few among ten years of settled ones.
-    {"ix_day_end_claims_awaiting",
-     "CREATE INDEX IF NOT EXISTS ix_day_end_claims_awaiting ON claims(practice,deadline) WHERE state IN "
+    // Claims still awaiting the scheme are few among ten years of settled ones; the service day makes the overdue
+    // count read the index alone.
+    {"ix_day_end_claims_overdue",
+     "CREATE INDEX IF NOT EXISTS ix_day_end_claims_overdue ON claims(practice,deadline,service_day) WHERE state IN "
      "('Ready','Unknown','Submitted','PartiallyApproved')"},
     // The claims screen pages through the issued invoices without a claim by number, and counts them.
     {"ix_invoices_state", "CREATE INDEX IF NOT EXISTS ix_invoices_state ON invoices(practice,state,number)"},

@@ -128,10 +128,12 @@ void Store::_runSchemaSequence() {
     createIndex(database, "ix_codes_code");
     ensureLookupIndexes(database);
     ensureOpenWorkTallies(database);
+    // Its place is taken by ix_day_end_claims_overdue.
+    database.exec(QStringLiteral("DROP INDEX IF EXISTS ix_day_end_claims_awaiting"));
     // After the lookup indexes, which would take these for the foreign keys they lead with.
     for (const char* index : {"ix_day_end_encounters", "ix_day_end_invoices", "ix_day_end_credit_notes",
                               "ix_day_end_receipts", "ix_day_end_refunds", "ix_day_end_claims",
-                              "ix_day_end_claims_awaiting", "ix_day_end_audit", "ix_invoices_state", "ix_claims_queue",
+                              "ix_day_end_claims_overdue", "ix_day_end_audit", "ix_invoices_state", "ix_claims_queue",
                               "ix_claims_queue_state", "ix_claims_due", "ix_claims_reference", "ix_claim_events_kind"})
         createIndex(database, index);
 }
