@@ -1,6 +1,7 @@
 // A busy practice's ten years, made in a store the program's own start-up opened: 100,000 patients with cover,
-// 1,000,000 appointments, 500,000 visits each with its issued invoice (nine in ten paid), a third of them claimed
-// in every claim state, 100,000 follow-up records, a code catalogue and a year of remittances. Rows are written
+// 1,000,000 appointments, 500,000 visits each with its signed note and its issued invoice (nine in ten paid), a
+// third of them claimed in every claim state, a few hundred signed visits still to be billed (one in twenty of the
+// last month's, one in five thousand before), 100,000 follow-up records, a code catalogue and a year of remittances. Rows are written
 // through statements prepared once, in transactions of a few thousand visits; scale makes a smaller practice of the
 // same shape (0.1 gives a tenth).
 #pragma once
@@ -65,6 +66,10 @@ inline void makeTenYearPractice(Store& store, Id practice, double scale,
     Statement encounter = db.prepare(
         QStringLiteral("INSERT INTO encounters(practice,file,appointment_id,service_day,practitioner,created_at) "
                        "VALUES(?,?,?,?,?,?)"));
+    Statement note = db.prepare(QStringLiteral(
+        "INSERT INTO note_versions(encounter_id,version,content,signed_at) VALUES(?,1,'Seen and treated.',?)"));
+    Statement walkIn = db.prepare(
+        QStringLiteral("INSERT INTO encounters(practice,file,service_day,practitioner,created_at) VALUES(?,?,?,?,?)"));
     Statement invoice = db.prepare(
         QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at,issued_on,due_on,practitioner,"
                        "practitioner_registration) VALUES(?,?,?,?,?,?,?,?,'MP1')"));
@@ -115,6 +120,11 @@ inline void makeTenYearPractice(Store& store, Id practice, double scale,
                                               : QStringLiteral("Cancelled")});
                 encounter.run({practice, file, booked, day, practitioner, at});
                 const Id visit = db.lastInsertRowId();
+                note.run({visit, at});
+                if (recent ? n % 20 == 0 : n % 5000 == 0) {
+                    walkIn.run({practice, 1 + (n * 3) % size.patients, day, practitioner, at});
+                    note.run({db.lastInsertRowId(), at});
+                }
                 invoice.run(
                     {practice, file, visit, n + 1, at, day, date.addDays(30).toString(Qt::ISODate), practitioner});
                 const Id invoiceId = db.lastInsertRowId();
