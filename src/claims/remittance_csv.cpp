@@ -3,7 +3,7 @@
 #include "claims/local_remittance_workflow.h"
 #include "store/errors.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 #include <algorithm>
 #include <utility>
 
@@ -15,21 +15,32 @@ bool trimmedAway(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
 
 }  // namespace
 
-QString csvTrimmed(const QString& text) {
+QStringView csvTrimmed(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && trimmedAway(text.at(begin))) ++begin;
-    while (end > begin && trimmedAway(text.at(end - 1))) --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    while (begin < end && trimmedAway(text[begin])) ++begin;
+    while (end > begin && trimmedAway(text[end - 1])) --end;
+    return text.sliced(begin, end - begin);
 }
 
-bool csvIsBlank(const QString& text) { return std::all_of(text.begin(), text.end(), trimmedAway); }
-
-QString sha256Hex(const QString& text) {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+QString csvTrimmed(const QString& text) {
+    const QStringView trimmed = csvTrimmed(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
-std::optional<std::int64_t> readWholeCents(const QString& text) {
+bool csvIsBlank(QStringView text) { return std::all_of(text.begin(), text.end(), trimmedAway); }
+
+QString sha256Hex(QStringView text) {
+    // OpenSSL's digest rather than Qt's: a whole file passes here, and OpenSSL uses the processor's SHA support.
+    const QByteArray bytes = text.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.constData(), std::size_t(bytes.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw InternalError(QStringLiteral("SHA-256 is unavailable."));
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(digest), int(size)).toHex());
+}
+
+std::optional<std::int64_t> readWholeCents(QStringView text) {
     // Checked by hand, not by a pattern: every amount of a file passes here.
     const bool signed_ = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
     if (text.size() == qsizetype(signed_) || !std::all_of(text.begin() + qsizetype(signed_), text.end(), [](QChar c) {
@@ -42,56 +53,87 @@ std::optional<std::int64_t> readWholeCents(const QString& text) {
     return value;
 }
 
-bool CsvRecordReader::next(QStringList& fields) {
-    fields.clear();
+bool CsvRecordReader::next() {
+    _fields.clear();
+    _unquoted.resize(0);
     const qsizetype size = _text.size();
     if (_at >= size) return false;
-    QString field;
-    bool quoted = false;
-    // Plain text is copied in runs, not character by character.
+    const QChar* text = _text.data();
+    // The field starts at begin in the text; once a quote is met it is copied into _unquoted from copied on,
+    // plain runs (from run) appended as they end.
+    qsizetype begin = _at;
     qsizetype run = _at;
-    const auto flush = [&](qsizetype end) {
-        if (end > run) field.append(_text.mid(run, end - run));
+    qsizetype copied = -1;
+    bool quoted = false;
+    const auto append = [&](qsizetype end) {
+        if (copied < 0) {
+            copied = _unquoted.size();
+            run = begin;
+        }
+        _unquoted.append(text + run, end - run);
+    };
+    const auto endField = [&](qsizetype end) {
+        if (copied < 0) {
+            _fields.push_back({begin, end, false});
+        } else {
+            append(end);
+            _fields.push_back({copied, _unquoted.size(), true});
+            copied = -1;
+        }
     };
     for (qsizetype i = _at; i < size; ++i) {
-        const QChar c = _text[i];
+        const char16_t c = text[i].unicode();
         if (quoted) {
-            if (c != QLatin1Char('"')) continue;
-            flush(i);
-            if (i + 1 < size && _text[i + 1] == QLatin1Char('"')) {
+            if (c != u'"') continue;
+            append(i);
+            if (i + 1 < size && text[i + 1] == QLatin1Char('"')) {
+                // The second quote starts the next run: one quote is kept.
                 run = ++i;
             } else {
                 quoted = false;
                 run = i + 1;
             }
-        } else if (c == QLatin1Char('"')) {
-            flush(i);
+        } else if (c == u'"') {
+            append(i);
             quoted = true;
             run = i + 1;
-        } else if (c == QLatin1Char(',')) {
-            flush(i);
-            fields << std::exchange(field, QString());
-            run = i + 1;
-        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            flush(i);
-            fields << field;
-            _at = c == QLatin1Char('\r') && i + 1 < size && _text[i + 1] == QLatin1Char('\n') ? i + 2 : i + 1;
+        } else if (c == u',') {
+            endField(i);
+            begin = run = i + 1;
+        } else if (c == u'\n' || c == u'\r') {
+            endField(i);
+            _at = c == u'\r' && i + 1 < size && text[i + 1] == QLatin1Char('\n') ? i + 2 : i + 1;
             return true;
         }
     }
     if (quoted) throw UserError(QStringLiteral("CSV contains an unclosed quoted field."));
-    flush(size);
     _at = size;
-    if (field.isEmpty() && fields.isEmpty()) return false;
-    fields << field;
+    const bool emptyField = copied < 0 ? begin == size : run == size && _unquoted.size() == copied;
+    if (emptyField && _fields.empty()) return false;
+    endField(size);
+    return true;
+}
+
+QStringView CsvRecordReader::field(qsizetype at) const {
+    const Field& f = _fields[size_t(at)];
+    return (f.unquoted ? QStringView(_unquoted) : _text).sliced(f.begin, f.end - f.begin);
+}
+
+bool CsvRecordReader::blank() const {
+    for (qsizetype i = 0; i < size(); ++i)
+        if (!csvIsBlank(field(i))) return false;
     return true;
 }
 
 CsvRows LocalRemittanceWorkflow::_parseCsv(const QString& text) {
     CsvRows rows;
     CsvRecordReader reader(text);
-    QStringList fields;
-    while (reader.next(fields)) rows.push_back(fields);
+    while (reader.next()) {
+        QStringList fields;
+        fields.reserve(reader.size());
+        for (qsizetype i = 0; i < reader.size(); ++i) fields << reader.field(i).toString();
+        rows.push_back(std::move(fields));
+    }
     return rows;
 }
 

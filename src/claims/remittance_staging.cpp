@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 #include <algorithm>
 
 namespace qb {
@@ -21,60 +20,74 @@ const QStringList kBankColumns = {"transaction_ref",   "payer",        "payee",
 const QString kInvalidGroup = QStringLiteral("Invalid signed amount or transaction date.");
 const QString kNotUnique = QStringLiteral("Claim or approved claim line could not be matched uniquely.");
 
-// Where one record of the file sits in its text, and its place among the file's records (the header is 0).
+// Where one record of the file starts in its text, its place among the file's records (the header is 0), the next
+// record of its group (-1 after the last) and the position of its claim reference among the file's.
 struct RecordSpan {
     qsizetype begin = 0;
-    qsizetype end = 0;
     int number = 0;
+    int next = -1;
+    int claim = -1;
 };
 
 struct Group {
     QString reference{};
-    std::vector<RecordSpan> rows{};
+    int first = 0;
+    int last = 0;
 };
 
 // The file read once to find its header and to gather its records by transaction reference, keeping only where
-// each record sits: the fields are read again one group at a time, so the whole file's rows are never held.
+// each record starts: the fields are read again one group at a time, so the whole file's rows are never held.
 struct RecordIndex {
     QStringList header{};
     int records = 0;
+    std::vector<RecordSpan> rows{};
     std::vector<Group> groups{};
     // The first record that has fields but no transaction reference.
     std::optional<int> missingReference{};
-    // Every claim reference the grouped records name, once each.
+    // Every claim reference the grouped records name, once each, in the order they first appear.
     QStringList claimReferences{};
 
     explicit RecordIndex(const QString& text) {
         CsvRecordReader reader(text);
-        QStringList fields;
-        QHash<QString, size_t> groupOf;
-        QSet<QString> claims;
+        // Keyed by views of the groups' and claimReferences' own texts.
+        QHash<QStringView, int> groupOf;
+        QHash<QStringView, int> claimOf;
         qsizetype reference = -1;
         qsizetype claim = -1;
-        for (qsizetype begin = reader.position(); reader.next(fields); begin = reader.position()) {
+        for (qsizetype begin = reader.position(); reader.next(); begin = reader.position()) {
             const int number = records++;
             if (number == 0) {
-                header = fields;
+                for (qsizetype i = 0; i < reader.size(); ++i) header << reader.field(i).toString();
                 const CsvColumns columns(header);
                 reference = columns.column(QStringLiteral("transaction_ref"));
                 claim = columns.column(QStringLiteral("claim_reference"));
                 continue;
             }
-            if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return csvIsBlank(f); })) continue;
-            const QString key = CsvColumns::cell(fields, reference);
+            if (reader.blank()) continue;
+            const QStringView key = reader.cell(reference);
             if (key.isEmpty()) {
                 if (!missingReference) missingReference = number;
                 continue;
             }
-            auto at = groupOf.constFind(key);
-            if (at == groupOf.constEnd()) {
-                at = groupOf.insert(key, groups.size());
-                groups.push_back({key, {}});
+            const int row = int(rows.size());
+            rows.push_back({.begin = begin, .number = number});
+            if (auto at = groupOf.constFind(key); at != groupOf.constEnd()) {
+                Group& group = groups[size_t(*at)];
+                rows[size_t(group.last)].next = row;
+                group.last = row;
+            } else {
+                groups.push_back({key.toString(), row, row});
+                groupOf.insert(groups.back().reference, int(groups.size() - 1));
             }
-            groups[*at].rows.push_back({begin, reader.position(), number});
-            if (claim >= 0) claims.insert(CsvColumns::cell(fields, claim));
+            if (claim < 0) continue;
+            const QStringView claimReference = reader.cell(claim);
+            auto known = claimOf.constFind(claimReference);
+            if (known == claimOf.constEnd()) {
+                claimReferences << claimReference.toString();
+                known = claimOf.insert(claimReferences.back(), int(claimReferences.size() - 1));
+            }
+            rows.back().claim = *known;
         }
-        claimReferences = QStringList(claims.begin(), claims.end());
     }
 };
 
@@ -101,51 +114,43 @@ struct LineOutcome {
     QString details{};
 };
 
-// The practice's claims the file names, by external reference (the lowest id of several), with their lines.
+// The practice's claims the file names, each the lowest id of those carrying its reference, with their lines; a
+// claim is asked for by its reference's position in the file's list.
 class EraLineMatcher {
 public:
-    EraLineMatcher(Database& db, Id practice, const QStringList& references) {
-        for (const Row& row : db.rows(QStringLiteral("SELECT id,external_reference,state FROM claims WHERE practice=?1 "
-                                                     "AND external_reference IN (SELECT value FROM json_each(?2))"),
-                                      {practice, jsonArray(references)})) {
-            const Id id = row.values()[0].integer();
-            ClaimFacts& claim = _claims[row.values()[1].text()];
-            if (claim.id == 0 || id < claim.id) claim = {.id = id, .state = row.values()[2].text()};
-        }
-        QHash<Id, ClaimFacts*> byId;
-        QStringList ids;
-        for (ClaimFacts& claim : _claims) {
-            byId.insert(claim.id, &claim);
-            ids << QString::number(claim.id);
-        }
-        if (ids.isEmpty()) return;
-        for (const Row& row : db.rows(
-                 QStringLiteral(
-                     "SELECT l.claim_id,l.id,l.code,l.decision,coalesce(l.approved_cents,0),"
-                     "(SELECT coalesce(sum(r.paid_cents),0) FROM remittance_lines r WHERE r.claim_line_id=l.id)+"
-                     "(SELECT coalesce(sum(a.paid_cents),0) FROM remittance_advice_lines a WHERE a.claim_line_id=l.id "
-                     "AND a.state='Unmatched') FROM claim_lines l "
-                     "WHERE l.claim_id IN (SELECT value FROM json_each(?1))"),
-                 {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')})) {
+    EraLineMatcher(Database& db, Id practice, const QStringList& references) : _claims(size_t(references.size())) {
+        Statement read = db.prepare(QStringLiteral(
+            "SELECT j.key,c.id,c.state,l.id,l.code,l.decision,coalesce(l.approved_cents,0),"
+            "(SELECT coalesce(sum(r.paid_cents),0) FROM remittance_lines r WHERE r.claim_line_id=l.id)+"
+            "(SELECT coalesce(sum(a.paid_cents),0) FROM remittance_advice_lines a WHERE a.claim_line_id=l.id "
+            "AND a.state='Unmatched') "
+            "FROM json_each(?2) j "
+            "JOIN claims c ON c.id=(SELECT min(m.id) FROM claims m WHERE m.practice=?1 AND "
+            "m.external_reference=j.value) "
+            "LEFT JOIN claim_lines l ON l.claim_id=c.id"));
+        read.bind({practice, jsonArray(references)});
+        while (read.step()) {
+            const Row row = read.row();
             const std::vector<Value>& cells = row.values();
-            const Id id = cells[1].integer();
-            byId.value(cells[0].integer())
-                ->lines.push_back({.id = id,
+            ClaimFacts& claim = _claims[size_t(cells[0].integer())];
+            if (claim.id == 0) claim = {.id = cells[1].integer(), .state = cells[2].text()};
+            if (cells[3].isNull()) continue;
+            const Id id = cells[3].integer();
+            claim.lines.push_back({.id = id,
                                    .idText = QString::number(id),
-                                   .code = cells[2].text(),
-                                   .decision = cells[3].text(),
-                                   .approved = cells[4].integer(),
-                                   .committed = cells[5].integer()});
+                                   .code = cells[4].text(),
+                                   .decision = cells[5].text(),
+                                   .approved = cells[6].integer(),
+                                   .committed = cells[7].integer()});
         }
     }
 
-    LineOutcome classify(const QString& claimReference, const QString& lineReference, std::int64_t paid,
-                         bool memberPayment) {
+    // The claim is the position of the line's claim reference, -1 for none.
+    LineOutcome classify(int claimAt, QStringView lineReference, std::int64_t paid, bool memberPayment) {
         LineOutcome outcome{.state = remittance_state::unmatched};
         std::vector<ClaimLineFacts*> candidates;
-        ClaimFacts* claim = nullptr;
-        if (auto found = _claims.find(claimReference); found != _claims.end()) {
-            claim = &*found;
+        ClaimFacts* claim = claimAt >= 0 && _claims[size_t(claimAt)].id != 0 ? &_claims[size_t(claimAt)] : nullptr;
+        if (claim) {
             outcome.claim = claim->id;
             for (ClaimLineFacts& line : claim->lines)
                 if (line.idText == lineReference || line.code == lineReference) candidates.push_back(&line);
@@ -183,15 +188,31 @@ private:
         return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
     }
 
-    QHash<QString, ClaimFacts> _claims;
+    std::vector<ClaimFacts> _claims;
 };
 
 bool addChecked(std::int64_t& sum, std::int64_t value) { return !__builtin_add_overflow(sum, value, &sum); }
 
-bool isMemberPayment(const QString& cell) {
-    const QString v = cell.toLower();
-    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1");
+// "true", "yes" or "1" in any letter case; only ASCII letters lower-case to these, so no other letter is folded.
+bool isMemberPayment(QStringView cell) {
+    const auto is = [&](std::u16string_view word) {
+        return std::equal(cell.begin(), cell.end(), word.begin(), word.end(), [](QChar c, char16_t w) {
+            const char16_t u = c.unicode();
+            return (u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u) == w;
+        });
+    };
+    return is(u"true") || is(u"yes") || is(u"1");
 }
+
+// One advice line of a group, as read from its record.
+struct EraLine {
+    int number = 0;
+    int claim = -1;
+    std::optional<std::int64_t> paid{};
+    std::int64_t offset = 0;
+    QString claimReference{};
+    QString lineReference{};
+};
 
 }  // namespace
 
@@ -260,18 +281,52 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
         const qsizetype memberColumn = column("payment_to_member");
         const qsizetype claimColumn = column("claim_reference");
         const qsizetype lineColumn = column("line_reference");
-        std::vector<QStringList> rows;
+        CsvRecordReader reader(csvText);
+        QString digestText;
+        std::vector<EraLine> lines;
+        // Most transactions of a file share their day.
+        QString checkedDay;
+        bool dayValid = false;
         for (const Group& group : file.groups) {
-            // The group's records read again from their place in the text.
-            rows.resize(group.rows.size());
-            for (size_t n = 0; n < group.rows.size(); ++n) {
-                const RecordSpan& span = group.rows[n];
-                CsvRecordReader(QStringView(csvText).mid(span.begin, span.end - span.begin)).next(rows[n]);
+            // The group's records read again from their place in the text, each once: its fields make the
+            // digest's text, its cells the transaction and its lines.
+            digestText.resize(0);
+            digestText.append(kind).append(QChar(0x1E)).append(group.reference).append(QChar(0x1E));
+            lines.clear();
+            QString payer;
+            QString payee;
+            QString day;
+            QString account;
+            std::int64_t total = 0;
+            std::int64_t offsets = 0;
+            bool readable = true;
+            bool member = false;
+            for (int at = group.first; at >= 0; at = file.rows[size_t(at)].next) {
+                const RecordSpan& span = file.rows[size_t(at)];
+                reader.seek(span.begin);
+                reader.next();
+                if (at != group.first) digestText.append(QChar(0x1E));
+                for (qsizetype i = 0; i < reader.size(); ++i) {
+                    if (i > 0) digestText.append(QChar(0x1F));
+                    digestText.append(reader.field(i));
+                }
+                if (at == group.first) {
+                    payer = reader.cell(payerColumn).toString();
+                    payee = reader.cell(payeeColumn).toString();
+                    day = reader.cell(dayColumn).toString();
+                    if (!era) account = reader.cell(accountColumn).toString();
+                }
+                const std::optional<std::int64_t> amount = readWholeCents(reader.cell(amountColumn));
+                readable = readable && amount && addChecked(total, *amount);
+                if (!era) continue;
+                EraLine& line = lines.emplace_back(EraLine{.number = span.number, .claim = span.claim, .paid = amount});
+                line.offset = readWholeCents(reader.cell(offsetColumn)).value_or(0);
+                readable = readable && addChecked(offsets, line.offset);
+                member = member || isMemberPayment(reader.cell(memberColumn));
+                line.claimReference = reader.cell(claimColumn).toString();
+                line.lineReference = reader.cell(lineColumn).toString();
             }
-            QStringList digestRows;
-            for (const QStringList& row : rows) digestRows << row.join(QChar(0x1F));
-            const QString rowDigest =
-                sha256Hex(kind + QChar(0x1E) + group.reference + QChar(0x1E) + digestRows.join(QChar(0x1E)));
+            const QString rowDigest = sha256Hex(digestText);
             existing.bind({practice, kind, group.reference});
             const std::optional<Row> known = existing.step() ? std::optional<Row>(existing.row()) : std::nullopt;
             existing.reset();
@@ -284,40 +339,24 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
                 continue;
             }
 
-            const QStringList& first = rows.front();
-            const QString payer = CsvColumns::cell(first, payerColumn);
-            const QString payee = CsvColumns::cell(first, payeeColumn);
             if (payer.isEmpty() || payee.isEmpty()) {
                 raise(nullptr, nullptr, group.reference, QStringLiteral("Missing payer or payee."));
                 continue;
             }
-            const QString day = CsvColumns::cell(first, dayColumn);
-            std::int64_t total = 0;
-            std::int64_t offsets = 0;
-            bool readable = true;
-            bool member = false;
-            std::vector<std::optional<std::int64_t>> amounts;
-            std::vector<std::int64_t> lineOffsets;
-            for (const QStringList& row : rows) {
-                amounts.push_back(readWholeCents(CsvColumns::cell(row, amountColumn)));
-                readable = readable && amounts.back() && addChecked(total, *amounts.back());
-                if (era) {
-                    lineOffsets.push_back(readWholeCents(CsvColumns::cell(row, offsetColumn)).value_or(0));
-                    readable = readable && addChecked(offsets, lineOffsets.back());
-                    member = member || isMemberPayment(CsvColumns::cell(row, memberColumn));
-                }
-            }
             if (!readable) total = 0;
-            if (total == 0 || (era && total < 0) || !validDate(day)) {
+            if (day != checkedDay) {
+                checkedDay = day;
+                dayValid = validDate(day);
+            }
+            if (total == 0 || (era && total < 0) || !dayValid) {
                 raise(nullptr, nullptr, group.reference, kInvalidGroup);
                 continue;
             }
             const QString state = member                ? QString(remittance_state::memberFollowUp)
                                   : (!era && total < 0) ? QString(remittance_state::held)
                                                         : QString(remittance_state::unmatched);
-            insertTransaction.run({practice, result.fileId, kind, group.reference, payer, payee,
-                                   era ? QString() : CsvColumns::cell(first, accountColumn), total, offsets, day, state,
-                                   rowDigest});
+            insertTransaction.run({practice, result.fileId, kind, group.reference, payer, payee, account, total,
+                                   offsets, day, state, rowDigest});
             const Id transaction = db.lastInsertRowId();
             ++result.transactions;
 
@@ -328,16 +367,14 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
                               "Debit transaction retained with its negative sign and held from payment matching."));
                 continue;
             }
-            for (size_t n = 0; n < rows.size(); ++n) {
-                const int number = group.rows[n].number;
-                const QString claimReference = CsvColumns::cell(rows[n], claimColumn);
-                const QString lineReference = CsvColumns::cell(rows[n], lineColumn);
-                const std::int64_t paid = amounts[n].value_or(-1);
+            for (const EraLine& read : lines) {
+                const std::int64_t paid = read.paid.value_or(-1);
                 if (paid < 0)
-                    throw UserError(QStringLiteral("ERA line %1 has an invalid paid_cents value.").arg(number + 1));
-                const LineOutcome line = matcher->classify(claimReference, lineReference, paid, member);
-                insertLine.run({transaction, number + 1, claimReference, lineReference, paid, lineOffsets[n],
-                                line.claim, line.claimLine, line.state, line.details});
+                    throw UserError(
+                        QStringLiteral("ERA line %1 has an invalid paid_cents value.").arg(read.number + 1));
+                const LineOutcome line = matcher->classify(read.claim, read.lineReference, paid, member);
+                insertLine.run({transaction, read.number + 1, read.claimReference, read.lineReference, paid,
+                                read.offset, line.claim, line.claimLine, line.state, line.details});
                 const Id lineId = db.lastInsertRowId();
                 if (member && line.claimLine && paid > 0)
                     memberFollowUp.run({*line.claim, *line.claimLine, group.reference, payee, paid, now});

@@ -1,6 +1,7 @@
 #include "claims/remittance_fixture.h"
 #include "store/permissions.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace qb::test {
@@ -35,6 +36,31 @@ TEST_F(RemittanceStagingTest, RowsOfOneReferenceMakeOneTransaction) {
     EXPECT_EQ(textOf("SELECT amount_cents||' '||state FROM remittance_transactions"), "500 Unmatched");
     EXPECT_EQ(textOf("SELECT group_concat(row_number||':'||claim_line_id||':'||state) FROM remittance_advice_lines"),
               QStringLiteral("2:%1:Unmatched,5:%2:Unmatched").arg(claim.lines[0]).arg(claim.lines[1]));
+}
+
+// A reference's rows gather wherever they stand in the file; its digest is of the rows as read, quotes taken out
+// and nothing trimmed, and its cells are read trimmed from the first row.
+TEST_F(RemittanceStagingTest, ARowDigestIsOfTheRowsAsReadWhereverTheyStand) {
+    const QString text = QStringLiteral(
+        "transaction_ref,payer,payee,account_reference,amount_cents,transaction_day,note\r\n"
+        "B1,\" Acme, \"\"Health\"\"\",Dr Naidoo,ACC-1,700,2026-03-01\r\n"
+        "B2,Acme,Dr Naidoo,ACC-2,50,2026-03-02,\"two\nlines\"\r\n"
+        " B1 ,x,y,z,-200,2026-03-09,\r\n");
+    EXPECT_EQ(stage("Bank", text).transactions, 2);
+    const auto digest = [](const QStringList& rows) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(rows.join(QChar(0x1E)).toUtf8(), QCryptographicHash::Sha256).toHex());
+    };
+    const QChar unit(0x1F);
+    const QStringList b1 = {
+        "Bank", "B1", QStringList{"B1", " Acme, \"Health\"", "Dr Naidoo", "ACC-1", "700", "2026-03-01"}.join(unit),
+        QStringList{" B1 ", "x", "y", "z", "-200", "2026-03-09", ""}.join(unit)};
+    const QStringList b2 = {
+        "Bank", "B2", QStringList{"B2", "Acme", "Dr Naidoo", "ACC-2", "50", "2026-03-02", "two\nlines"}.join(unit)};
+    EXPECT_EQ(textOf("SELECT group_concat(reference||'|'||payer||'|'||account_reference||'|'||amount_cents||'|'||"
+                     "transaction_day||'|'||row_digest,';') FROM remittance_transactions ORDER BY id"),
+              QStringLiteral("B1|Acme, \"Health\"|ACC-1|500|2026-03-01|%1;B2|Acme|ACC-2|50|2026-03-02|%2")
+                  .arg(digest(b1), digest(b2)));
 }
 
 TEST_F(RemittanceStagingTest, BankDebitsAreHeldAndUnreadableGroupsBecomeReviewItems) {
