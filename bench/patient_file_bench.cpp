@@ -47,16 +47,30 @@ FileData& data() {
     return instance;
 }
 
-// The set-based read the account card stands on: every issued invoice of the file with its open balance.
+// The set-based read the account card stands on: every invoice of the file with its balance, from each posting
+// the balance takes (lines with tax, receipt allocations, credit notes with tax, claim adjustments, approved
+// write-offs).
+Rows bareBalanceRows(FileData& d) {
+    return d.store->database.rows(QStringLiteral(R"(
+SELECT id, total - paid - credited - adjusted - written_off AS balance FROM (SELECT i.id,
+  (SELECT s + (s*i.tax_rate_basis_points+5000)/10000 FROM (SELECT COALESCE(SUM(units*unit_cents),0) AS s
+     FROM invoice_lines WHERE invoice_id=i.id)) AS total,
+  (SELECT COALESCE(SUM(amount_cents),0) FROM receipt_allocations WHERE invoice_id=i.id) AS paid,
+  (SELECT COALESCE(SUM(s + (s*rate+5000)/10000),0) FROM (SELECT c.tax_rate_basis_points AS rate,
+     (SELECT COALESCE(SUM(units*unit_cents),0) FROM credit_note_lines WHERE credit_note_id=c.id) AS s
+     FROM credit_notes c WHERE c.invoice_id=i.id)) AS credited,
+  (SELECT COALESCE(SUM(j.amount_cents),0) FROM claims c JOIN claim_adjustments j ON j.claim_id=c.id
+     WHERE c.invoice_id=i.id) AS adjusted,
+  (SELECT COALESCE(SUM(q.amount_cents),0) FROM debtor_writeoff_requests q
+     JOIN debtor_writeoff_decisions w ON w.request_id=q.id AND w.status='Approved' WHERE q.invoice_id=i.id)
+     AS written_off
+FROM invoices i WHERE i.practice=? AND i.file=?))"),
+                                  {d.practice, kFile});
+}
+
 double bareBalances(FileData& d, int repeats) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i)
-        benchmark::DoNotOptimize(d.store->database.rows(
-            QStringLiteral("SELECT i.id, (SELECT SUM(units*unit_cents) FROM invoice_lines WHERE invoice_id=i.id) - "
-                           "(SELECT COALESCE(SUM(amount_cents),0) FROM receipt_allocations WHERE invoice_id=i.id) "
-                           "AS balance FROM invoices i WHERE i.practice=? AND i.file=? AND i.state='Issued' "
-                           "ORDER BY i.number DESC"),
-            {d.practice, kFile}));
+    for (int i = 0; i < repeats; ++i) benchmark::DoNotOptimize(bareBalanceRows(d));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
@@ -90,6 +104,11 @@ void BM_PatientInvoiceBalances(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(billing.patientInvoiceBalances(d.practice, kFile));
     besideBare(state, d, start);
+    // The bare aggregate must stand for the same work: the same balance of every invoice.
+    const auto balances = billing.patientInvoiceBalances(d.practice, kFile);
+    for (const Row& bare : bareBalanceRows(d))
+        if (balances.at(bare.integer(QStringLiteral("id"))) != bare.integer(QStringLiteral("balance")))
+            state.SkipWithError("the bare aggregate gives another balance");
 }
 BENCHMARK(BM_PatientInvoiceBalances)->Unit(benchmark::kMillisecond);
 
