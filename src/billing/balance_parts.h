@@ -2,6 +2,7 @@
 
 #include "billing/billing_store.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace qb {
@@ -44,6 +45,21 @@ enum class BalanceScope {
 // owingOnly only those whose balance is positive.
 Rows balancePartRows(Database& db, BalanceScope scope, const QString& filter, const Params& params,
                      bool owingOnly = false);
+// The statement balancePartRows runs, for the caller to bind and step.
+Statement balancePartStatement(Database& db, BalanceScope scope, const QString& filter, bool owingOnly = false);
+// Where a result of balancePartRows holds each part, found once for reads of many rows.
+class BalancePartColumns {
+public:
+    // Throws InvalidArgument for a part the columns lack.
+    explicit BalancePartColumns(const QStringList& columns);
+    BalanceParts of(const Row& row) const;
+    BalanceParts of(const Statement& stmt) const;
+
+private:
+    template <class ValueAt>
+    BalanceParts _of(const ValueAt& valueAt) const;
+    std::array<int, 9> _at{};
+};
 // One row's parts.
 BalanceParts balancePartsOf(const Row& row);
 // Every claim_lines column, by id, with its latest response (response_decision, as_at_approved_cents, and

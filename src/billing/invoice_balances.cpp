@@ -1,6 +1,7 @@
 // Invoice totals, balances now and as at a day, and the split of a balance by who is expected to pay it.
 #include "billing/balance_parts.h"
 #include "billing/billing_store.h"
+#include "store/errors.h"
 #include "store/money_text.h"
 #include "store/permissions.h"
 
@@ -13,6 +14,13 @@ namespace {
 // Restrictions to a day read "?2 IS NULL OR ...", so a null day counts every posting.
 Value dayOrEvery(const std::optional<QString>& day) { return day ? Value(*day) : Value(); }
 
+// The parts of every invoice of the patient's file, bound and ready to step.
+Statement patientParts(Database& db, Id practice, Id file, const std::optional<QString>& day) {
+    Statement parts = balancePartStatement(db, BalanceScope::PatientFile, QString());
+    parts.bind({Value(), dayOrEvery(day), practice, file});
+    return parts;
+}
+
 // The total of an invoice or credit note row: its lines plus tax at its own rate.
 std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, std::int64_t rateBasisPoints) {
     const std::int64_t subtotal = db.scalar(linesSql, {document}).integer();
@@ -22,6 +30,12 @@ std::int64_t documentTotal(Database& db, const QString& linesSql, Id document, s
 }  // namespace
 
 Rows balancePartRows(Database& db, BalanceScope scope, const QString& filter, const Params& params, bool owingOnly) {
+    Statement parts = balancePartStatement(db, scope, filter, owingOnly);
+    parts.bind(params);
+    return parts.all();
+}
+
+Statement balancePartStatement(Database& db, BalanceScope scope, const QString& filter, bool owingOnly) {
     // The tax rule has its home in withTax; SQL applies it through this function.
     db.defineFunction("with_tax", withTax);
     // Patients and claims are looked up only for the invoices the balance keeps.
@@ -37,7 +51,7 @@ Rows balancePartRows(Database& db, BalanceScope scope, const QString& filter, co
     };
     const QString invoicesWithin = scope == BalanceScope::IdSpan ? QStringLiteral("i.id>=?3 AND i.id<?4")
                                                                  : QStringLiteral("i.practice=?3 AND i.file=?4");
-    return db.rows(
+    return db.prepare(
         QStringLiteral(R"(WITH
 lines AS (SELECT invoice_id, SUM(units*unit_cents) AS subtotal FROM invoice_lines
   WHERE %2 GROUP BY invoice_id),
@@ -70,28 +84,50 @@ parts AS (SELECT i.id, i.practice, i.file, i.state, i.number, i.prefix_snapshot,
   WHERE %7)
 SELECT i.*, p.name AS patient_name, c.id AS claim_id, c.created_at AS claim_created_at FROM parts i
 LEFT JOIN patients p ON p.practice=i.practice AND p.file=i.file LEFT JOIN claims c ON c.invoice_id=i.id)")
-                // An invoice without lines owes nothing, so a read of what owes starts from the lines.
-                .arg(owingOnly ? QStringLiteral("lines l CROSS JOIN invoices i ON i.id=l.invoice_id")
-                               : QStringLiteral("invoices i LEFT JOIN lines l ON l.invoice_id=i.id"),
-                     within(QStringLiteral("invoice_id")), within(QStringLiteral("a.invoice_id")),
-                     within(QStringLiteral("c.invoice_id")), within(QStringLiteral("q.invoice_id")),
-                     within(QStringLiteral("u.invoice_id")), invoicesWithin) +
-            (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))) +
-            QStringLiteral(" ORDER BY i.id"),
-        params);
+            // An invoice without lines owes nothing, so a read of what owes starts from the lines.
+            .arg(owingOnly ? QStringLiteral("lines l CROSS JOIN invoices i ON i.id=l.invoice_id")
+                           : QStringLiteral("invoices i LEFT JOIN lines l ON l.invoice_id=i.id"),
+                 within(QStringLiteral("invoice_id")), within(QStringLiteral("a.invoice_id")),
+                 within(QStringLiteral("c.invoice_id")), within(QStringLiteral("q.invoice_id")),
+                 within(QStringLiteral("u.invoice_id")), invoicesWithin) +
+        (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))) +
+        QStringLiteral(" ORDER BY i.id"));
 }
 
-BalanceParts balancePartsOf(const Row& row) {
-    return {.total = row.integer(QStringLiteral("total")),
-            .paidByScheme = row.integer(QStringLiteral("paid_by_scheme")),
-            .paidByPatient = row.integer(QStringLiteral("paid_by_patient")),
-            .credited = row.integer(QStringLiteral("credited")),
-            .adjusted = row.integer(QStringLiteral("adjusted")),
-            .writtenOff = row.integer(QStringLiteral("written_off")),
-            .disputed = row.integer(QStringLiteral("disputed")),
-            .claim = row.optInteger(QStringLiteral("claim_id")),
-            .claimCreatedAt = row.text(QStringLiteral("claim_created_at"))};
+BalancePartColumns::BalancePartColumns(const QStringList& columns) {
+    // In the order _of reads them.
+    static const std::array<QString, 9> parts = {
+        QStringLiteral("total"),    QStringLiteral("paid_by_scheme"), QStringLiteral("paid_by_patient"),
+        QStringLiteral("credited"), QStringLiteral("adjusted"),       QStringLiteral("written_off"),
+        QStringLiteral("disputed"), QStringLiteral("claim_id"),       QStringLiteral("claim_created_at")};
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        _at[n] = static_cast<int>(columns.indexOf(parts[n]));
+        if (_at[n] < 0) throw InvalidArgument(QStringLiteral("The row has no column named %1.").arg(parts[n]));
+    }
 }
+
+template <class ValueAt>
+BalanceParts BalancePartColumns::_of(const ValueAt& valueAt) const {
+    return {.total = valueAt(_at[0]).integer(),
+            .paidByScheme = valueAt(_at[1]).integer(),
+            .paidByPatient = valueAt(_at[2]).integer(),
+            .credited = valueAt(_at[3]).integer(),
+            .adjusted = valueAt(_at[4]).integer(),
+            .writtenOff = valueAt(_at[5]).integer(),
+            .disputed = valueAt(_at[6]).integer(),
+            .claim = valueAt(_at[7]).optInteger(),
+            .claimCreatedAt = valueAt(_at[8]).text()};
+}
+
+BalanceParts BalancePartColumns::of(const Row& row) const {
+    return _of([&](int at) -> const Value& { return row.values()[static_cast<std::size_t>(at)]; });
+}
+
+BalanceParts BalancePartColumns::of(const Statement& stmt) const {
+    return _of([&](int at) { return stmt.value(at); });
+}
+
+BalanceParts balancePartsOf(const Row& row) { return BalancePartColumns(row.columns()).of(row); }
 
 Rows claimLinesAsAt(Database& db, const QString& claimFilter, const Params& params) {
     return db.rows(
@@ -208,9 +244,13 @@ std::int64_t BillingStore::invoiceBalanceAsAt(Id invoice, const QString& day) {
 }
 
 std::unordered_map<Id, std::int64_t> BillingStore::patientInvoiceBalances(Id practice, Id file) {
+    _store.requirePermission(permission::finance, practice);
+    // Only each invoice's balance is wanted, so the parts are read in place rather than copied into rows.
+    Statement parts = patientParts(_store.database, practice, file, std::nullopt);
+    const BalancePartColumns columns(parts.columns());
+    const int id = static_cast<int>(parts.columns().indexOf(QStringLiteral("id")));
     std::unordered_map<Id, std::int64_t> balances;
-    for (const Row& row : _patientPartRows(practice, file, std::nullopt))
-        balances.emplace(row.integer(QStringLiteral("id")), balancePartsOf(row).balance());
+    while (parts.step()) balances.emplace(parts.value(id).integer(), columns.of(parts).balance());
     return balances;
 }
 
@@ -233,8 +273,7 @@ std::unordered_map<Id, InvoiceBalance> BillingStore::patientInvoiceBalancesAsAt(
 
 Rows BillingStore::_patientPartRows(Id practice, Id file, const std::optional<QString>& day) {
     _store.requirePermission(permission::finance, practice);
-    return balancePartRows(_store.database, BalanceScope::PatientFile, QString(),
-                           {Value(), dayOrEvery(day), practice, file});
+    return patientParts(_store.database, practice, file, day).all();
 }
 
 std::int64_t BillingStore::_balance(Id invoice, const std::optional<QString>& day) {

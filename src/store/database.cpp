@@ -238,31 +238,31 @@ bool Statement::step() {
     throw DatabaseError(message, code);
 }
 
+Value Statement::value(int column) const {
+    switch (sqlite3_column_type(_stmt, column)) {
+        case SQLITE_INTEGER:
+            return static_cast<long long>(sqlite3_column_int64(_stmt, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(_stmt, column);
+        case SQLITE_TEXT: {
+            // The pointer first, then its length, as SQLite asks.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
+            return QString::fromUtf8(text, sqlite3_column_bytes(_stmt, column));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(_stmt, column));
+            return QByteArray(data, sqlite3_column_bytes(_stmt, column));
+        }
+        default:
+            return {};
+    }
+}
+
 Row Statement::row() const {
     std::vector<Value> values;
-    int n = sqlite3_column_count(_stmt);
+    const int n = sqlite3_column_count(_stmt);
     values.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        switch (sqlite3_column_type(_stmt, i)) {
-            case SQLITE_INTEGER:
-                values.emplace_back(static_cast<long long>(sqlite3_column_int64(_stmt, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(_stmt, i));
-                break;
-            case SQLITE_TEXT:
-                values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i)),
-                                                      sqlite3_column_bytes(_stmt, i)));
-                break;
-            case SQLITE_BLOB: {
-                const void* data = sqlite3_column_blob(_stmt, i);
-                values.emplace_back(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(_stmt, i)));
-                break;
-            }
-            default:
-                values.emplace_back();
-        }
-    }
+    for (int i = 0; i < n; ++i) values.push_back(value(i));
     return Row(_columns, std::move(values));
 }
 

@@ -107,6 +107,9 @@ public:
     // Advances; true while a row is available.
     bool step();
     Row row() const;
+    // The current row's names and values, for reads that find their columns once rather than per row.
+    const QStringList& columns() const { return *_columns; }
+    Value value(int column) const;
     void reset();
     // Runs to completion and returns every row.
     Rows all();
