@@ -25,8 +25,8 @@ QString bucketFor(std::int64_t ageDays) {
 }
 
 // Calendar days, not periods of 24 hours, so a span over a change of clock loses no day.
-std::int64_t ageDaysBetween(const QString& dueDay, const QString& asAtDay) {
-    const std::int64_t days = QDate::fromString(dueDay, Qt::ISODate).daysTo(QDate::fromString(asAtDay, Qt::ISODate));
+std::int64_t ageDaysBetween(const QString& dueDay, const QDate& asAt) {
+    const std::int64_t days = QDate::fromString(dueDay, Qt::ISODate).daysTo(asAt);
     return std::clamp<std::int64_t>(days, 0, kMaxAgeDays);
 }
 
@@ -99,13 +99,14 @@ void AgeingRun::_read(Database& db, Id practice, const QString& day, Id first, I
                                        QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
                                        {practice, day, first, past}, true);
     const auto shares = claimSharesOfInvoices(db, owing, day);
+    const QDate asAt = QDate::fromString(day, Qt::ISODate);
     for (const Row& invoice : owing) {
         const QString issuedDay = invoiceIssueDay(invoice);
         if (issuedDay > day) continue;
         const BalanceParts parts = balancePartsOf(invoice);
         const QString dueOn = invoice.text(QStringLiteral("due_on"));
         const QString dueDay = dueOn.trimmed().isEmpty() ? issuedDay : dueOn;
-        const std::int64_t ageDays = ageDaysBetween(dueDay, day);
+        const std::int64_t ageDays = ageDaysBetween(dueDay, asAt);
         const auto share = parts.claim ? shares.find(*parts.claim) : shares.end();
         const InvoiceResponsibility split =
             splitBalance(parts, day, share == shares.end() ? ClaimShares{} : share->second);
