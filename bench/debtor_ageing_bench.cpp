@@ -1,6 +1,6 @@
 // The debtors ageing of a practice of a tenth of, as many as and three times a busy practice's ten years (50,000,
 // 500,000 and 1,500,000 issued invoices), a tenth of them still owing and a third with a scheme claim, beside one
-// bare aggregate query over the same posting tables. The ageing should grow no faster than the invoices.
+// bare aggregate query over the same tables. The ageing should grow no faster than the invoices.
 #include "billing/billing_store.h"
 #include "busy_practice.h"
 #include "growth.h"
@@ -73,19 +73,41 @@ void BM_OneInvoiceRow(benchmark::State& state, int invoices) {
     for (auto _ : state) benchmark::DoNotOptimize(billing.invoiceAgingRow(d.practice, 1, kDay));
 }
 
-// The set-based read the ageing stands on: each issued invoice's total less what was allocated to it by the day.
+// The set-based read the ageing stands on, in one plain statement over the whole practice: each issued invoice's
+// total with its tax, less what was allocated, credited, adjusted and written off by the day, with the allocations
+// by source, the open disputes, the patient's name, the claim and its lines' charge, for the invoices that still owe.
 void BM_BareAgeingAggregate(benchmark::State& state, int invoices) {
     auto& d = bench::ofSize<AgeingData>(invoices);
     for (auto _ : state)
-        benchmark::DoNotOptimize(d.store->database.rows(
-            QStringLiteral("SELECT i.id, t.total - COALESCE(a.paid,0) AS balance FROM invoices i "
-                           "JOIN (SELECT invoice_id, SUM(units*unit_cents) AS total FROM invoice_lines "
-                           "GROUP BY invoice_id) t ON t.invoice_id=i.id "
-                           "LEFT JOIN (SELECT x.invoice_id, SUM(x.amount_cents) AS paid FROM receipt_allocations x "
-                           "JOIN receipts r ON r.id=x.receipt_id WHERE r.received_day<=?2 GROUP BY x.invoice_id) a "
-                           "ON a.invoice_id=i.id LEFT JOIN claims c ON c.invoice_id=i.id "
-                           "WHERE i.practice=?1 AND i.state='Issued' AND t.total - COALESCE(a.paid,0) > 0"),
-            {d.practice, kDay}));
+        benchmark::DoNotOptimize(d.store->database.rows(QStringLiteral(R"(WITH
+lines AS (SELECT invoice_id, SUM(units*unit_cents) AS subtotal FROM invoice_lines GROUP BY invoice_id),
+paid AS (SELECT x.invoice_id, SUM(CASE WHEN r.source='Scheme' THEN x.amount_cents ELSE 0 END) AS by_scheme,
+    SUM(CASE WHEN r.source='Scheme' THEN 0 ELSE x.amount_cents END) AS by_patient
+  FROM receipt_allocations x JOIN receipts r ON r.id=x.receipt_id WHERE r.received_day<=?2 GROUP BY x.invoice_id),
+credited AS (SELECT n.invoice_id, SUM(s.subtotal+(s.subtotal*n.tax_rate_basis_points+5000)/10000) AS cents
+  FROM credit_notes n JOIN (SELECT credit_note_id, SUM(units*unit_cents) AS subtotal FROM credit_note_lines
+    GROUP BY credit_note_id) s ON s.credit_note_id=n.id WHERE substr(n.issued_at,1,10)<=?2 GROUP BY n.invoice_id),
+adjusted AS (SELECT c.invoice_id, SUM(j.amount_cents) AS cents FROM claim_adjustments j JOIN claims c ON c.id=j.claim_id
+  WHERE substr(j.recorded_at,1,10)<=?2 GROUP BY c.invoice_id),
+written AS (SELECT q.invoice_id, SUM(q.amount_cents) AS cents FROM debtor_writeoff_requests q
+  JOIN debtor_writeoff_decisions d ON d.request_id=q.id WHERE d.status='Approved' AND d.decided_on<=?2
+  GROUP BY q.invoice_id),
+disputed AS (SELECT invoice_id, SUM(amount_cents) AS cents FROM debtor_disputes WHERE substr(created_at,1,10)<=?2
+  AND (resolved_at IS NULL OR substr(resolved_at,1,10)>?2) GROUP BY invoice_id),
+balances AS (SELECT i.id, i.practice, i.file, i.number, i.prefix_snapshot, i.issued_at, i.issued_on, i.due_on,
+    l.subtotal+(l.subtotal*i.tax_rate_basis_points+5000)/10000-COALESCE(pa.by_scheme,0)-COALESCE(pa.by_patient,0)
+      -COALESCE(cr.cents,0)-COALESCE(ad.cents,0)-COALESCE(w.cents,0) AS balance,
+    COALESCE(pa.by_scheme,0) AS by_scheme, COALESCE(pa.by_patient,0) AS by_patient, COALESCE(w.cents,0) AS written_off,
+    COALESCE(ds.cents,0) AS disputed
+  FROM invoices i JOIN lines l ON l.invoice_id=i.id LEFT JOIN paid pa ON pa.invoice_id=i.id
+  LEFT JOIN credited cr ON cr.invoice_id=i.id LEFT JOIN adjusted ad ON ad.invoice_id=i.id
+  LEFT JOIN written w ON w.invoice_id=i.id LEFT JOIN disputed ds ON ds.invoice_id=i.id
+  WHERE i.practice=?1 AND i.state='Issued')
+SELECT b.*, p.name, c.id AS claim_id, c.created_at AS claim_created_at,
+  (SELECT SUM(charged_cents) FROM claim_lines WHERE claim_id=c.id) AS charged_cents
+FROM balances b LEFT JOIN patients p ON p.practice=b.practice AND p.file=b.file LEFT JOIN claims c ON c.invoice_id=b.id
+WHERE b.balance>0)"),
+                                                        {d.practice, kDay}));
 }
 
 const bool registered = (bench::registerBySize({50000, 500000, 1500000},
