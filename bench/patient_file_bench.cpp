@@ -1,5 +1,6 @@
 // Drawing the patient file of a long-standing patient with 300 issued invoices, their balances read together, in a
-// practice of ten busy years (100,000 invoices), beside one bare aggregate query of the same balances.
+// practice of ten busy years (100,000 invoices), beside the plain reads it stands on; and the account card's read of
+// the balances beside one bare aggregate query of the same balances.
 #include "billing/billing_store.h"
 #include "busy_practice.h"
 #include "clinical/screens/patient_file.h"
@@ -74,12 +75,39 @@ double bareBalances(FileData& d, int repeats) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
-// The counters of an operation timed since start, beside the bare aggregate.
-void besideBare(benchmark::State& state, FileData& d, std::chrono::steady_clock::time_point start) {
+// The plain reads the drawn file stands on: the patient, allergies, memberships, the latest appointments, the issued
+// invoices, their balances and the change history.
+double bareFileReads(FileData& d, int repeats) {
+    Database& db = d.store->database;
+    const Params file{d.practice, kFile};
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        benchmark::DoNotOptimize(db.rows(QStringLiteral("SELECT * FROM patients WHERE practice=? AND file=?"), file));
+        benchmark::DoNotOptimize(db.rows(QStringLiteral("SELECT * FROM allergies WHERE practice=? AND file=?"), file));
+        benchmark::DoNotOptimize(db.rows(
+            QStringLiteral("SELECT * FROM memberships WHERE practice=? AND file=? ORDER BY valid_from DESC"), file));
+        benchmark::DoNotOptimize(db.rows(QStringLiteral("SELECT * FROM appointments WHERE practice=? AND file=? "
+                                                        "ORDER BY day DESC, start DESC LIMIT 50"),
+                                         file));
+        benchmark::DoNotOptimize(
+            db.rows(QStringLiteral(
+                        "SELECT * FROM invoices WHERE practice=? AND file=? AND state='Issued' ORDER BY number DESC"),
+                    file));
+        benchmark::DoNotOptimize(bareBalanceRows(d));
+        benchmark::DoNotOptimize(db.rows(
+            QStringLiteral("SELECT * FROM patient_revisions WHERE practice=? AND file=? ORDER BY id DESC"), file));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+}
+
+// The counters of an operation timed since start, beside the bare work it stands on (timed after it).
+template <class Bare>
+void besideBare(benchmark::State& state, std::chrono::steady_clock::time_point start, const char* counter,
+                const Bare& bareSeconds) {
     const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                         static_cast<double>(state.iterations());
-    const double bare = bareBalances(d, 20);
-    state.counters["bare_aggregate_ms"] = bare * 1000;
+    const double bare = bareSeconds();
+    state.counters[counter] = bare * 1000;
     state.counters["ratio"] = each / bare;
 }
 
@@ -93,7 +121,7 @@ void BM_DrawPatientFile(benchmark::State& state) {
         file.resize(1280, 720);
         benchmark::DoNotOptimize(file.grab());
     }
-    besideBare(state, d, start);
+    besideBare(state, start, "bare_reads_ms", [&] { return bareFileReads(d, 20); });
 }
 BENCHMARK(BM_DrawPatientFile)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +131,7 @@ void BM_PatientInvoiceBalances(benchmark::State& state) {
     BillingStore billing(*d.store);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(billing.patientInvoiceBalances(d.practice, kFile));
-    besideBare(state, d, start);
+    besideBare(state, start, "bare_aggregate_ms", [&] { return bareBalances(d, 20); });
     // The bare aggregate must stand for the same work: the same balance of every invoice.
     const auto balances = billing.patientInvoiceBalances(d.practice, kFile);
     for (const Row& bare : bareBalanceRows(d))
