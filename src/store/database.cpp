@@ -284,8 +284,9 @@ std::int64_t Statement::run(const Params& params) {
 
 Database Database::open(const QString& path, Mode mode) {
     // URI names are taken only where a statement gives one (a backup attached read-only); the paths opened here are
-    // absolute file paths, which read the same either way.
-    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    // absolute file paths, which read the same either way. A connection is only ever used by the thread that opened
+    // it, so it takes no lock of its own around every call.
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     switch (mode) {
         case Mode::ReadWriteCreate:
             flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
