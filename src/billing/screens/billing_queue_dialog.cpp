@@ -3,11 +3,9 @@
 #include "billing/billing_store.h"
 #include "billing/screens/finance_dialog_parts.h"
 #include "ui/action_guard.h"
+#include "ui/entry_list.h"
 #include "ui/screen_parts.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -31,28 +29,26 @@ BillingQueueDialog::BillingQueueDialog(QWidget& parent, const Rows& queue)
     QVBoxLayout* layout = financeDialogLayout(*this, QStringLiteral("BillingQueueDialog"),
                                               QStringLiteral("Completed visits without charges"));
 
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("billingQueue"));
-    auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(0, 0, 0, 0);
-    entries->setSpacing(10);
     if (queue.empty()) {
         auto* empty = new EmptyNote(QStringLiteral("No completed visits are waiting to be billed."));
         empty->setObjectName(QStringLiteral("emptyQueue"));
         empty->setAlignment(Qt::AlignCenter);
-        entries->addWidget(empty, 1);
+        empty->setFixedSize(kListWidth, kListHeight);
+        layout->addWidget(empty);
     } else {
+        // Years of visits may wait: the list paints only the entries in sight.
+        std::vector<EntryRow> rows;
+        rows.reserve(queue.size());
         for (const Row& visit : queue)
-            entries->addWidget(listEntry(
-                QStringLiteral("queuedVisit"),
-                visit.text(QStringLiteral("name")) + QStringLiteral("  ·  #") + visit.text(QStringLiteral("file")),
-                visit.text(QStringLiteral("service_day")) + QStringLiteral("  ·  ") +
-                    visit.text(QStringLiteral("practitioner"))));
-        entries->addStretch();
+            rows.push_back({.title = visit.text(QStringLiteral("name")) + QStringLiteral("  ·  #") +
+                                     visit.text(QStringLiteral("file")),
+                            .detail = visit.text(QStringLiteral("service_day")) + QStringLiteral("  ·  ") +
+                                      visit.text(QStringLiteral("practitioner"))});
+        auto* list = new EntryList(QStringLiteral("billingQueue"));
+        list->setRows(std::move(rows));
+        list->setFixedSize(kListWidth, kListHeight);
+        layout->addWidget(list);
     }
-    QScrollArea* scroll = scrolledList(list);
-    scroll->setFixedSize(kListWidth, kListHeight);
-    layout->addWidget(scroll);
 
     addDialogButtons(*this, *layout, QStringLiteral("Close"), QStringLiteral("close"));
 }

@@ -2,8 +2,8 @@
 #include "billing/billing_fixture.h"
 #include "billing/screens/recording_status_sink.h"
 #include "support/screen_test.h"
+#include "ui/entry_list.h"
 
-#include <QLabel>
 #include <QPointer>
 
 namespace qb::test {
@@ -19,9 +19,9 @@ protected:
     QStringList listed() {
         QStringList entries;
         ScreenDriver::settle();
-        for (QWidget* entry : dialog->findChildren<QWidget*>(QStringLiteral("queuedVisit")))
-            entries << entry->findChild<QLabel*>(QStringLiteral("entryTitle"))->text() + " / " +
-                           entry->findChild<QLabel*>(QStringLiteral("entryDetail"))->text();
+        if (auto* list = dialog->findChild<EntryList*>(QStringLiteral("billingQueue")))
+            for (int row = 0; row < list->count(); ++row)
+                entries << list->entry(row).title + " / " + list->entry(row).detail;
         return entries;
     }
 
