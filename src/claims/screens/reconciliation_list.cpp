@@ -53,8 +53,9 @@ int ReconciliationDelegate::entryHeight() {
     return QFontMetrics(t.font(t.type.body)).height() * 2 + padding() * 3 / 2;
 }
 
-QSize ReconciliationDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), entryHeight()};
+// No width of its own: the list lays each entry out across its viewport, so a scroll bar never widens it.
+QSize ReconciliationDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {0, entryHeight()};
 }
 
 QRect ReconciliationDelegate::buttonRect(const QRect& entry, const QString& text) {
@@ -156,6 +157,7 @@ ReconciliationList::ReconciliationList(const QString& name, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setAutoFillBackground(false);
 }
