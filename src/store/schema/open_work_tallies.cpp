@@ -7,13 +7,13 @@ namespace qb::schema {
 namespace {
 
 // Kept by the database itself, so that a screen reads a few rows instead of counting ten years: the practice's
-// claims in each state, its issued invoices, and the signed visits that have no invoice yet.
+// claims in each state, its issued invoices, and the signed visits that have no invoice yet. Derived from rows that
+// carry their own keys, they hold none: rows an older program left dangling must not stop the count.
 constexpr const char* kTables[] = {
-    "CREATE TABLE claim_state_tallies(practice INTEGER NOT NULL REFERENCES practices(id), state TEXT NOT NULL, "
+    "CREATE TABLE claim_state_tallies(practice INTEGER NOT NULL, state TEXT NOT NULL, "
     "claims INTEGER NOT NULL CHECK(claims>=0), PRIMARY KEY(practice,state)) WITHOUT ROWID",
-    "CREATE TABLE issued_invoice_tallies(practice INTEGER PRIMARY KEY REFERENCES practices(id), "
-    "invoices INTEGER NOT NULL CHECK(invoices>=0))",
-    "CREATE TABLE unbilled_visits(encounter_id INTEGER PRIMARY KEY REFERENCES encounters(id))",
+    "CREATE TABLE issued_invoice_tallies(practice INTEGER PRIMARY KEY, invoices INTEGER NOT NULL CHECK(invoices>=0))",
+    "CREATE TABLE unbilled_visits(encounter_id INTEGER PRIMARY KEY)",
 };
 
 constexpr const char* kFills[] = {
@@ -101,12 +101,10 @@ void ensureOpenWorkTallies(Database& db) {
         createTriggers(db);
         return;
     }
-    // A file from before the tallies: count what it holds once, in the same step as the triggers that keep it.
-    inMigrationTransaction(db, [&] {
-        for (const char* table : kTables) db.exec(QLatin1String(table));
-        for (const char* fill : kFills) db.exec(QLatin1String(fill));
-        createTriggers(db);
-    });
+    // A file from before the tallies: count what it holds once, with the triggers that keep it.
+    for (const char* table : kTables) db.exec(QLatin1String(table));
+    for (const char* fill : kFills) db.exec(QLatin1String(fill));
+    createTriggers(db);
 }
 
 }  // namespace qb::schema

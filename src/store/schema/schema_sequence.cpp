@@ -127,7 +127,7 @@ void Store::_runSchemaSequence() {
     createIndex(database, "ix_encounters_patient");
     createIndex(database, "ix_codes_code");
     ensureLookupIndexes(database);
-    ensureOpenWorkTallies(database);
+    transaction([this] { ensureOpenWorkTallies(database); });
     // Its place is taken by ix_day_end_claims_overdue.
     database.exec(QStringLiteral("DROP INDEX IF EXISTS ix_day_end_claims_awaiting"));
     // After the lookup indexes, which would take these for the foreign keys they lead with.

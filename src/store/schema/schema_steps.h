@@ -34,7 +34,7 @@ void createIndex(Database& db, std::string_view index);
 void ensureLookupIndexes(Database& db);
 
 // The tallies of open work (claims by state, issued invoices, signed visits without an invoice) with the triggers
-// that keep them, counted once from the rows of a file that has none yet.
+// that keep them, counted once from the rows of a file that has none yet; run inside a transaction.
 void ensureOpenWorkTallies(Database& db);
 
 // Sets the day column of the chosen rows to the local calendar day of their instant column.
