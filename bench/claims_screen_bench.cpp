@@ -1,11 +1,14 @@
 // One rebuild of the claims screen over ten years of a busy practice: 20,000 claims (two lines each, a quarter
 // returned for correction once) and 2,000 issued invoices without a claim, with the invoices needing claim data
 // collapsed and expanded (one validation for each invoice of the shown page); and the card of one claim with 20
-// submission attempts, 40 scheme events and 50 lines; each beside the bare SQL of the same reads.
+// submission attempts, 40 scheme events and 50 lines; each beside the bare SQL of the same reads. Then the collapsed
+// rebuild beside its bare reads at a tenth, one and three times the ten-year practice's claims (166,667 claims and
+// 333,333 invoices without one).
 #include "busy_practice.h"
 #include "claims/screens/claim_card.h"
 #include "claims/screens/claims.h"
 #include "covered_patients.h"
+#include "growth.h"
 #include "support/test_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -23,52 +26,58 @@ constexpr int kUnclaimed = 2000;
 const char* const kStates[] = {"Accepted", "Accepted", "PartiallyApproved", "Rejected", "Submitted", "Reversed"};
 
 struct ClaimsData : bench::BusyPractice {
-    ClaimsData() {
+    explicit ClaimsData(int claims = kClaims, int unclaimed = kUnclaimed, int patients = kPatients) {
         Database& db = store->database;
         store->transaction([&] {
-            bench::Seeder seed(*this);
             db.run(QStringLiteral("INSERT INTO editions(version,digest,installed) VALUES(1,'d','')"));
             db.run(
                 QStringLiteral("INSERT INTO codes(version,system,code,description,valid_from) "
                                "VALUES(1,'TARIFF','0190','Consultation','2016-01-01')"));
-            bench::addCoveredPatients(db, practice, kPatients);
-            Statement visit = db.prepare(QStringLiteral(
-                "INSERT INTO encounters(practice,file,service_day,practitioner,created_at) VALUES(?,?,?,'Dr A','')"));
-            Statement invoice = db.prepare(
-                QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at,practitioner,"
-                               "practitioner_registration) VALUES(?,?,?,?,'','Dr A','MP1')"));
-            Statement issue = db.prepare(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"));
-            Statement claim = db.prepare(QStringLiteral(
-                "INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,"
-                "service_day,deadline,state,created_at) VALUES(?,?,?,?,'Acme Health','Core',?,'00',?,?,?,?)"));
-            Statement claimLine = db.prepare(QStringLiteral(
-                "INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents) "
-                "VALUES(?,?,'TARIFF','0190','Consultation',65000)"));
-            Statement event = db.prepare(QStringLiteral(
-                "INSERT INTO claim_timeline_events(practice,claim_id,kind,event_day,evidence,recorded_by,recorded_at) "
-                "VALUES(?,?,'ReturnedForCorrection',?,'Proof','admin','')"));
-            const QDate first(2016, 1, 4);
-            for (int n = 0; n < kClaims + kUnclaimed; ++n) {
-                const int file = 1 + n % kPatients;
-                const QDate day = first.addDays(n * 3650 / (kClaims + kUnclaimed));
-                visit.run({practice, file, day.toString(Qt::ISODate)});
-                const Id encounter = db.lastInsertRowId();
-                invoice.run({practice, file, encounter, n + 1});
-                const Id invoiceId = db.lastInsertRowId();
-                const Id firstLine = seed.consultationLine(invoiceId);
-                seed.consultationLine(invoiceId);
-                issue.run({invoiceId});
-                if (n >= kClaims) continue;
-                claim.run({practice, file, invoiceId, encounter, QStringLiteral("M%1").arg(file),
-                           day.toString(Qt::ISODate), day.addDays(30).toString(Qt::ISODate),
-                           QString::fromLatin1(kStates[n % 6]),
-                           QStringLiteral("%1T08:00:00.000Z").arg(day.toString(Qt::ISODate))});
-                const Id claimId = db.lastInsertRowId();
-                claimLine.run({claimId, firstLine});
-                claimLine.run({claimId, firstLine + 1});
-                if (n % 4 == 0) event.run({practice, claimId, day.addDays(20).toString(Qt::ISODate)});
-            }
+            bench::addCoveredPatients(db, practice, patients);
         });
+        Statement visit = db.prepare(QStringLiteral(
+            "INSERT INTO encounters(practice,file,service_day,practitioner,created_at) VALUES(?,?,?,'Dr A','')"));
+        Statement invoice =
+            db.prepare(QStringLiteral("INSERT INTO invoices(practice,file,encounter_id,number,issued_at,practitioner,"
+                                      "practitioner_registration) VALUES(?,?,?,?,'','Dr A','MP1')"));
+        Statement issue = db.prepare(QStringLiteral("UPDATE invoices SET state='Issued' WHERE id=?"));
+        Statement claim = db.prepare(QStringLiteral(
+            "INSERT INTO claims(practice,file,invoice_id,encounter_id,scheme,plan,member_number,dependant_code,"
+            "service_day,deadline,state,created_at) VALUES(?,?,?,?,'Acme Health','Core',?,'00',?,?,?,?)"));
+        Statement claimLine = db.prepare(
+            QStringLiteral("INSERT INTO claim_lines(claim_id,invoice_line_id,system,code,description,charged_cents) "
+                           "VALUES(?,?,'TARIFF','0190','Consultation',65000)"));
+        Statement event = db.prepare(QStringLiteral(
+            "INSERT INTO claim_timeline_events(practice,claim_id,kind,event_day,evidence,recorded_by,recorded_at) "
+            "VALUES(?,?,'ReturnedForCorrection',?,'Proof','admin','')"));
+        const QDate first(2016, 1, 4);
+        const int invoices = claims + unclaimed;
+        // The older invoices carry the claims; written in transactions of some thousands.
+        constexpr int kBatch = 20000;
+        for (int from = 0; from < invoices; from += kBatch)
+            store->transaction([&] {
+                bench::Seeder seed(*this);
+                for (int n = from; n < std::min(invoices, from + kBatch); ++n) {
+                    const int file = 1 + n % patients;
+                    const QDate day = first.addDays(static_cast<int>(static_cast<long long>(n) * 3650 / invoices));
+                    visit.run({practice, file, day.toString(Qt::ISODate)});
+                    const Id encounter = db.lastInsertRowId();
+                    invoice.run({practice, file, encounter, n + 1});
+                    const Id invoiceId = db.lastInsertRowId();
+                    const Id firstLine = seed.consultationLine(invoiceId);
+                    seed.consultationLine(invoiceId);
+                    issue.run({invoiceId});
+                    if (n >= claims) continue;
+                    claim.run({practice, file, invoiceId, encounter, QStringLiteral("M%1").arg(file),
+                               day.toString(Qt::ISODate), day.addDays(30).toString(Qt::ISODate),
+                               QString::fromLatin1(kStates[n % 6]),
+                               QStringLiteral("%1T08:00:00.000Z").arg(day.toString(Qt::ISODate))});
+                    const Id claimId = db.lastInsertRowId();
+                    claimLine.run({claimId, firstLine});
+                    claimLine.run({claimId, firstLine + 1});
+                    if (n % 4 == 0) event.run({practice, claimId, day.addDays(20).toString(Qt::ISODate)});
+                }
+            });
         db.exec(QStringLiteral("ANALYZE"));
     }
 };
@@ -78,8 +87,7 @@ ClaimsData& data() {
     return instance;
 }
 
-void rebuild(benchmark::State& state, bool expanded) {
-    auto& d = data();
+void rebuild(benchmark::State& state, ClaimsData& d, bool expanded) {
     test::TestClock clock{QStringLiteral("2026-01-05T07:00:00Z")};
     Claims screen(*d.store, d.practice);
     screen.resize(1280, 720);
@@ -89,9 +97,9 @@ void rebuild(benchmark::State& state, bool expanded) {
 }
 
 // The screen's reads as bare statements: the queue's counts and its first page, the deadlines counted, the
-// unclaimed invoices counted and their first page; expanded, that page's invoices' lines and cover too.
-void bareReads(benchmark::State& state, bool expanded) {
-    auto& d = data();
+// unclaimed invoices counted and their first page; expanded, that page's invoices' lines and cover too. The counts
+// of claims by state and of issued invoices are the tallies the database keeps.
+void bareReads(benchmark::State& state, ClaimsData& d, bool expanded) {
     Database& db = d.store->database;
     const char* const queue =
         "SELECT c.*, p.name, i.number AS invoice_number, i.prefix_snapshot AS invoice_prefix FROM claims c INDEXED BY "
@@ -99,12 +107,12 @@ void bareReads(benchmark::State& state, bool expanded) {
         "patients p ON p.practice=c.practice AND p.file=c.file JOIN invoices i ON i.id=c.invoice_id WHERE "
         "c.practice=?1 ORDER BY c.created_at DESC, c.id DESC LIMIT 50";
     const char* const counts[] = {
-        "SELECT state, COUNT(*) FROM claims WHERE practice=?1 GROUP BY state",
+        "SELECT state, claims FROM claim_state_tallies WHERE practice=?1",
         "SELECT COUNT(DISTINCT claim_id) FROM claim_timeline_events WHERE practice=?1 AND "
         "kind='ReturnedForCorrection'",
         "SELECT COUNT(*), MIN(deadline) FROM claims c WHERE c.practice=?1 AND c.state IN ('Ready','Unknown',"
         "'Submitted') AND c.deadline<='2026-01-12'",
-        "SELECT COUNT(*) FROM invoices WHERE practice=?1 AND state='Issued'"};
+        "SELECT invoices FROM issued_invoice_tallies WHERE practice=?1"};
     std::vector<Statement> first;
     first.push_back(db.prepare(QLatin1String(queue)));
     for (const char* sql : counts) first.push_back(db.prepare(QLatin1String(sql)));
@@ -216,10 +224,23 @@ void BM_CardBareReads(benchmark::State& state) {
         for (Statement& s : statements) benchmark::DoNotOptimize(s.bind({claim}).all());
 }
 
-void BM_RebuildCollapsed(benchmark::State& state) { rebuild(state, false); }
-void BM_BareReadsCollapsed(benchmark::State& state) { bareReads(state, false); }
-void BM_RebuildExpanded(benchmark::State& state) { rebuild(state, true); }
-void BM_BareReadsExpanded(benchmark::State& state) { bareReads(state, true); }
+void BM_RebuildCollapsed(benchmark::State& state) { rebuild(state, data(), false); }
+void BM_BareReadsCollapsed(benchmark::State& state) { bareReads(state, data(), false); }
+void BM_RebuildExpanded(benchmark::State& state) { rebuild(state, data(), true); }
+void BM_BareReadsExpanded(benchmark::State& state) { bareReads(state, data(), true); }
+
+// The ten-year practice's claims at a scale: twice as many issued invoices without a claim, and three patients for
+// every five claims.
+struct ClaimsGrowth : ClaimsData {
+    explicit ClaimsGrowth(int claims) : ClaimsData(claims, 2 * claims, claims * 3 / 5) {}
+};
+
+void BM_RebuildGrowth(benchmark::State& state, int claims) {
+    rebuild(state, bench::ofSize<ClaimsGrowth>(claims), false);
+}
+void BM_BareReadsGrowth(benchmark::State& state, int claims) {
+    bareReads(state, bench::ofSize<ClaimsGrowth>(claims), false);
+}
 
 }  // namespace
 
@@ -229,3 +250,11 @@ BENCHMARK(BM_RebuildExpanded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReadsExpanded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardBareReads)->Unit(benchmark::kMillisecond);
+
+namespace {
+const bool registered =
+    (qb::bench::registerBySize({16667, 166667, 500000},
+                               {{"BM_RebuildGrowth", BM_RebuildGrowth}, {"BM_BareReadsGrowth", BM_BareReadsGrowth}},
+                               benchmark::kMillisecond),
+     true);
+}  // namespace
