@@ -9,6 +9,8 @@ namespace qb {
 
 // The issue day of an issued invoice row: issued_on, or the local date of the issue instant when it is empty.
 QString invoiceIssueDay(const Row& invoice);
+// The same from the invoice's issued_on and issued_at.
+QString invoiceIssueDay(const QString& issuedOn, const QString& issuedAt);
 
 // The records behind one row of the debtors ageing, as they stood at the end of the as-at day.
 struct AgeingEvidence {

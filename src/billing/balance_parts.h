@@ -4,6 +4,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 namespace qb {
 
@@ -70,6 +71,9 @@ Rows claimLinesAsAt(Database& db, const QString& claimFilter, const Params& para
 std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines);
 // Per claim, as at the day, for the claims of rows of balancePartRows.
 std::unordered_map<Id, ClaimShares> claimSharesOfInvoices(Database& db, const Rows& invoices, const QString& day);
+// Per claim, as at the day, for the claims given.
+std::unordered_map<Id, ClaimShares> claimSharesOfClaims(Database& db, const std::vector<Id>& claims,
+                                                        const QString& day);
 // The split of the parts' balance as at the day; shares are those of the invoice's claim when it has one.
 InvoiceResponsibility splitBalance(const BalanceParts& parts, const QString& day, const ClaimShares& shares);
 

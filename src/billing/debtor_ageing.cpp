@@ -30,11 +30,29 @@ std::int64_t ageDaysBetween(const QString& dueDay, const QDate& asAt) {
     return std::clamp<std::int64_t>(days, 0, kMaxAgeDays);
 }
 
+// Where a statement of balance parts holds the invoice columns an ageing row takes.
+struct InvoiceColumns {
+    explicit InvoiceColumns(const QStringList& names)
+        : id(columnIndex(names, QStringLiteral("id"))),
+          file(columnIndex(names, QStringLiteral("file"))),
+          patient(columnIndex(names, QStringLiteral("patient_name"))),
+          number(columnIndex(names, QStringLiteral("number"))),
+          prefixSnapshot(columnIndex(names, QStringLiteral("prefix_snapshot"))),
+          issuedAt(columnIndex(names, QStringLiteral("issued_at"))),
+          issuedOn(columnIndex(names, QStringLiteral("issued_on"))),
+          dueOn(columnIndex(names, QStringLiteral("due_on"))) {}
+
+    int id, file, patient, number, prefixSnapshot, issuedAt, issuedOn, dueOn;
+};
+
 }  // namespace
 
 QString invoiceIssueDay(const Row& invoice) {
-    const QString issuedOn = invoice.text(QStringLiteral("issued_on"));
-    return issuedOn.isEmpty() ? localDateOf(invoice.text(QStringLiteral("issued_at"))) : issuedOn;
+    return invoiceIssueDay(invoice.text(QStringLiteral("issued_on")), invoice.text(QStringLiteral("issued_at")));
+}
+
+QString invoiceIssueDay(const QString& issuedOn, const QString& issuedAt) {
+    return issuedOn.isEmpty() ? localDateOf(issuedAt) : issuedOn;
 }
 
 std::vector<AgeingRow> BillingStore::invoiceAging(Id practice, const QString& day) {
@@ -94,38 +112,50 @@ std::vector<AgeingRow> AgeingRun::rowsBetween(Database& db, Id practice, const Q
 }
 
 void AgeingRun::_read(Database& db, Id practice, const QString& day, Id first, Id past, std::vector<Found>& found) {
-    // By the same rules as one invoice's balance and split; only what still owes is read further.
-    const Rows owing = balancePartRows(db, BalanceScope::IdSpan,
-                                       QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"),
-                                       {practice, day, first, past}, true);
-    const auto shares = claimSharesOfInvoices(db, owing, day);
+    // By the same rules as one invoice's balance and split; only what still owes is read further. Many rows, so
+    // each is read in place from the statement rather than copied into a Row first.
+    Statement owing = balancePartStatement(
+        db, BalanceScope::IdSpan, QStringLiteral("i.practice=?1 AND i.state='Issued' AND p.file IS NOT NULL"), true);
+    owing.bind({practice, day, first, past});
+    const BalancePartColumns partsAt(owing.columns());
+    const InvoiceColumns at(owing.columns());
     const QDate asAt = QDate::fromString(day, Qt::ISODate);
-    for (const Row& invoice : owing) {
-        const QString issuedDay = invoiceIssueDay(invoice);
+    // The split waits for the claims of the whole span, read at once.
+    const std::size_t firstFound = found.size();
+    std::vector<BalanceParts> parts;
+    std::vector<Id> claims;
+    while (owing.step()) {
+        const QString issuedAt = owing.value(at.issuedAt).text();
+        const QString issuedDay = invoiceIssueDay(owing.value(at.issuedOn).text(), issuedAt);
         if (issuedDay > day) continue;
-        const BalanceParts parts = balancePartsOf(invoice);
-        const QString dueOn = invoice.text(QStringLiteral("due_on"));
+        const BalanceParts& invoiceParts = parts.emplace_back(partsAt.of(owing));
+        if (invoiceParts.claim) claims.push_back(*invoiceParts.claim);
+        const QString dueOn = owing.value(at.dueOn).text();
         const QString dueDay = dueOn.trimmed().isEmpty() ? issuedDay : dueOn;
         const std::int64_t ageDays = ageDaysBetween(dueDay, asAt);
-        const auto share = parts.claim ? shares.find(*parts.claim) : shares.end();
-        const InvoiceResponsibility split =
-            splitBalance(parts, day, share == shares.end() ? ClaimShares{} : share->second);
-        found.push_back({.issuedAt = invoice.text(QStringLiteral("issued_at")),
-                         .row = {.invoiceId = invoice.integer(QStringLiteral("id")),
-                                 .file = invoice.integer(QStringLiteral("file")),
-                                 .patient = invoice.text(QStringLiteral("patient_name")),
-                                 .number = invoice.integer(QStringLiteral("number")),
-                                 .prefixSnapshot = invoice.text(QStringLiteral("prefix_snapshot")),
+        found.push_back({.issuedAt = issuedAt,
+                         .row = {.invoiceId = owing.value(at.id).integer(),
+                                 .file = owing.value(at.file).integer(),
+                                 .patient = owing.value(at.patient).text(),
+                                 .number = owing.value(at.number).integer(),
+                                 .prefixSnapshot = owing.value(at.prefixSnapshot).text(),
                                  .issuedDay = issuedDay,
                                  .dueDay = dueDay,
                                  .ageBasis = QStringLiteral("due date"),
                                  .ageDays = ageDays,
                                  .bucket = bucketFor(ageDays),
-                                 .balanceCents = parts.balance(),
-                                 .schemeBalanceCents = split.schemeCents,
-                                 .patientBalanceCents = split.patientCents,
-                                 .reviewBalanceCents = split.reviewCents,
-                                 .disputedCents = split.disputedCents.value_or(0)}});
+                                 .balanceCents = invoiceParts.balance()}});
+    }
+    const auto shares = claimSharesOfClaims(db, claims, day);
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const auto share = parts[n].claim ? shares.find(*parts[n].claim) : shares.end();
+        const InvoiceResponsibility split =
+            splitBalance(parts[n], day, share == shares.end() ? ClaimShares{} : share->second);
+        AgeingRow& row = found[firstFound + n].row;
+        row.schemeBalanceCents = split.schemeCents;
+        row.patientBalanceCents = split.patientCents;
+        row.reviewBalanceCents = split.reviewCents;
+        row.disputedCents = split.disputedCents.value_or(0);
     }
 }
 

@@ -100,10 +100,7 @@ BalancePartColumns::BalancePartColumns(const QStringList& columns) {
         QStringLiteral("total"),    QStringLiteral("paid_by_scheme"), QStringLiteral("paid_by_patient"),
         QStringLiteral("credited"), QStringLiteral("adjusted"),       QStringLiteral("written_off"),
         QStringLiteral("disputed"), QStringLiteral("claim_id"),       QStringLiteral("claim_created_at")};
-    for (std::size_t n = 0; n < parts.size(); ++n) {
-        _at[n] = static_cast<int>(columns.indexOf(parts[n]));
-        if (_at[n] < 0) throw InvalidArgument(QStringLiteral("The row has no column named %1.").arg(parts[n]));
-    }
+    for (std::size_t n = 0; n < parts.size(); ++n) _at[n] = columnIndex(columns, parts[n]);
 }
 
 template <class ValueAt>
@@ -172,14 +169,21 @@ std::unordered_map<Id, ClaimShares> claimSharesOf(const Rows& lines) {
 }
 
 std::unordered_map<Id, ClaimShares> claimSharesOfInvoices(Database& db, const Rows& invoices, const QString& day) {
-    // The invoices' claims, as the JSON array json_each reads.
-    QStringList claims;
+    std::vector<Id> claims;
     for (const Row& invoice : invoices)
-        if (const auto claim = invoice.optInteger(QStringLiteral("claim_id"))) claims << QString::number(*claim);
-    if (claims.isEmpty()) return {};
+        if (const auto claim = invoice.optInteger(QStringLiteral("claim_id"))) claims.push_back(*claim);
+    return claimSharesOfClaims(db, claims, day);
+}
+
+std::unordered_map<Id, ClaimShares> claimSharesOfClaims(Database& db, const std::vector<Id>& claims,
+                                                        const QString& day) {
+    if (claims.empty()) return {};
+    // The claims as the JSON array json_each reads.
+    QString list(QLatin1Char('['));
+    for (const Id claim : claims) list += QString::number(claim) + QLatin1Char(',');
+    list.back() = QLatin1Char(']');
     return claimSharesOf(
-        claimLinesAsAt(db, QStringLiteral("IN (SELECT value FROM json_each(?3))"),
-                       {Value(), day, QLatin1Char('[') + claims.join(QLatin1Char(',')) + QLatin1Char(']')}));
+        claimLinesAsAt(db, QStringLiteral("IN (SELECT value FROM json_each(?3))"), {Value(), day, list}));
 }
 
 InvoiceResponsibility splitBalance(const BalanceParts& parts, const QString& day, const ClaimShares& shares) {

@@ -61,9 +61,13 @@ const QStringList& Row::columns() const {
 int Row::index(const QString& column) const { return _columns ? static_cast<int>(_columns->indexOf(column)) : -1; }
 
 const Value& Row::value(const QString& column) const {
-    int i = index(column);
-    if (i < 0) throw InvalidArgument(QStringLiteral("The row has no column named %1.").arg(column));
-    return _values[static_cast<size_t>(i)];
+    return _values[static_cast<size_t>(columnIndex(columns(), column))];
+}
+
+int columnIndex(const QStringList& columns, const QString& name) {
+    const auto at = columns.indexOf(name);
+    if (at < 0) throw InvalidArgument(QStringLiteral("The row has no column named %1.").arg(name));
+    return static_cast<int>(at);
 }
 
 namespace {

@@ -89,6 +89,10 @@ private:
 
 using Rows = std::vector<Row>;
 
+// Where a result's column names hold the named one, for reads that find their columns once; throws InvalidArgument
+// when they lack it.
+int columnIndex(const QStringList& columns, const QString& name);
+
 class StatementCache;
 
 // A prepared statement with bound parameters. When it ends it goes back, reset and unbound, to the cache of the
