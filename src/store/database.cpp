@@ -311,6 +311,9 @@ Database Database::open(const QString& path, Mode mode) {
         throw DatabaseError(message, code);
     }
     sqlite3_extended_result_codes(handle, 1);
+    // Small allocations come from the connection's own pool while it has room; the cached statements hold on to
+    // theirs, so the pool is sized for them and the reads still find room beside them.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 1000);
     // Plain SQLite ignores a key silently: never hand out a connection that cannot encrypt.
     if (db.rows(QStringLiteral("PRAGMA cipher_version")).empty()) {
         throw DatabaseError(QStringLiteral("The database library does not support encryption."), SQLITE_MISUSE);
