@@ -30,12 +30,20 @@ QString csvTrimmed(const QString& text) {
 
 bool csvIsBlank(QStringView text) { return std::all_of(text.begin(), text.end(), trimmedAway); }
 
-QString sha256Hex(QStringView text) {
-    // OpenSSL's digest rather than Qt's: a whole file passes here, and OpenSSL uses the processor's SHA support.
+QString sha256Hex(QStringView text) { return Sha256Hex()(text); }
+
+Sha256Hex::Sha256Hex()
+    : _algorithm(EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_free), _context(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+    if (!_algorithm || !_context) throw InternalError(QStringLiteral("SHA-256 is unavailable."));
+}
+
+QString Sha256Hex::operator()(QStringView text) {
     const QByteArray bytes = text.toUtf8();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(bytes.constData(), std::size_t(bytes.size()), digest, &size, EVP_sha256(), nullptr) != 1)
+    if (EVP_DigestInit_ex2(_context.get(), _algorithm.get(), nullptr) != 1 ||
+        EVP_DigestUpdate(_context.get(), bytes.constData(), std::size_t(bytes.size())) != 1 ||
+        EVP_DigestFinal_ex(_context.get(), digest, &size) != 1)
         throw InternalError(QStringLiteral("SHA-256 is unavailable."));
     return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(digest), int(size)).toHex());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <openssl/types.h>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,19 @@ QString csvTrimmed(const QString& text);
 bool csvIsBlank(QStringView text);
 // Lower-case hexadecimal SHA-256 of the text's UTF-8 bytes: the digest of a file and of a transaction's rows.
 QString sha256Hex(QStringView text);
+
+// The same digest for many texts in turn, the algorithm set up once: OpenSSL's, which uses the processor's SHA
+// instructions.
+class Sha256Hex {
+public:
+    Sha256Hex();
+    QString operator()(QStringView text);
+
+private:
+    std::unique_ptr<EVP_MD, void (*)(EVP_MD*)> _algorithm;
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> _context;
+};
+
 // A whole number of cents with an optional sign; nothing for any other text or past 64 bits.
 std::optional<std::int64_t> readWholeCents(QStringView text);
 

@@ -19,6 +19,8 @@ const QStringList kBankColumns = {"transaction_ref",   "payer",        "payee",
 
 const QString kInvalidGroup = QStringLiteral("Invalid signed amount or transaction date.");
 const QString kNotUnique = QStringLiteral("Claim or approved claim line could not be matched uniquely.");
+// Shared by every line that stays unmatched.
+const QString kUnmatched = remittance_state::unmatched;
 
 // Where one record of the file starts in its text, its place among the file's records (the header is 0), the next
 // record of its group (-1 after the last) and the position of its claim reference among the file's.
@@ -124,20 +126,21 @@ public:
             "(SELECT coalesce(sum(r.paid_cents),0) FROM remittance_lines r WHERE r.claim_line_id=l.id)+"
             "(SELECT coalesce(sum(a.paid_cents),0) FROM remittance_advice_lines a WHERE a.claim_line_id=l.id "
             "AND a.state='Unmatched') "
-            "FROM json_each(?2) j "
-            "JOIN claims c ON c.id=(SELECT min(m.id) FROM claims m WHERE m.practice=?1 AND "
-            "m.external_reference=j.value) "
+            "FROM json_each(?2) j JOIN claims c ON c.practice=?1 AND c.external_reference=j.value "
             "LEFT JOIN claim_lines l ON l.claim_id=c.id"));
         read.bind({practice, jsonArray(references)});
         while (read.step()) {
             const Row row = read.row();
             const std::vector<Value>& cells = row.values();
             ClaimFacts& claim = _claims[size_t(cells[0].integer())];
-            if (claim.id == 0) claim = {.id = cells[1].integer(), .state = cells[2].text()};
+            const Id id = cells[1].integer();
+            // Another claim of the reference: the lowest id counts, whichever comes first.
+            if (claim.id != 0 && id > claim.id) continue;
+            if (claim.id != id) claim = {.id = id, .state = cells[2].text()};
             if (cells[3].isNull()) continue;
-            const Id id = cells[3].integer();
-            claim.lines.push_back({.id = id,
-                                   .idText = QString::number(id),
+            const Id lineId = cells[3].integer();
+            claim.lines.push_back({.id = lineId,
+                                   .idText = QString::number(lineId),
                                    .code = cells[4].text(),
                                    .decision = cells[5].text(),
                                    .approved = cells[6].integer(),
@@ -147,15 +150,19 @@ public:
 
     // The claim is the position of the line's claim reference, -1 for none.
     LineOutcome classify(int claimAt, QStringView lineReference, std::int64_t paid, bool memberPayment) {
-        LineOutcome outcome{.state = remittance_state::unmatched};
-        std::vector<ClaimLineFacts*> candidates;
+        LineOutcome outcome{.state = kUnmatched};
         ClaimFacts* claim = claimAt >= 0 && _claims[size_t(claimAt)].id != 0 ? &_claims[size_t(claimAt)] : nullptr;
+        ClaimLineFacts* line = nullptr;
+        int candidates = 0;
         if (claim) {
             outcome.claim = claim->id;
-            for (ClaimLineFacts& line : claim->lines)
-                if (line.idText == lineReference || line.code == lineReference) candidates.push_back(&line);
+            for (ClaimLineFacts& candidate : claim->lines)
+                if (candidate.idText == lineReference || candidate.code == lineReference) {
+                    line = &candidate;
+                    ++candidates;
+                }
         }
-        ClaimLineFacts* line = candidates.size() == 1 ? candidates.front() : nullptr;
+        if (candidates != 1) line = nullptr;
         if (line) outcome.claimLine = line->id;
         auto hold = [&](const QString& details) {
             outcome.state = remittance_state::held;
@@ -168,8 +175,8 @@ public:
             return outcome;
         }
         if (!line)
-            return hold(candidates.size() > 1 ? QStringLiteral("Line reference matches more than one claim line.")
-                                              : kNotUnique);
+            return hold(candidates > 1 ? QStringLiteral("Line reference matches more than one claim line.")
+                                       : kNotUnique);
         if (claim->state != claim_state::accepted && claim->state != claim_state::partiallyApproved)
             return hold(kNotUnique);
         if (line->decision != QLatin1String("Approved") && line->decision != QLatin1String("Rejected"))
@@ -229,7 +236,8 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
         const CsvColumns columns(file.header);
         columns.require(kind, era ? kEraColumns : kBankColumns);
 
-        const QString digest = sha256Hex(csvText);
+        Sha256Hex sha256;
+        const QString digest = sha256(csvText);
         if (auto known =
                 db.scalar(QStringLiteral("SELECT id FROM remittance_files WHERE practice=? AND kind=? AND sha256=?"),
                           {practice, kind, digest});
@@ -326,7 +334,7 @@ StagingResult LocalRemittanceWorkflow::stageRemittanceCsv(Id practice, const QSt
                 line.claimReference = reader.cell(claimColumn).toString();
                 line.lineReference = reader.cell(lineColumn).toString();
             }
-            const QString rowDigest = sha256Hex(digestText);
+            const QString rowDigest = sha256(digestText);
             existing.bind({practice, kind, group.reference});
             const std::optional<Row> known = existing.step() ? std::optional<Row>(existing.row()) : std::nullopt;
             existing.reset();
