@@ -1,12 +1,16 @@
 // Staging an ERA file of 10,000, 100,000 and 300,000 lines (payments of five lines) against 20,000 accepted claims,
-// beside the bare work it stands on: splitting the same text into rows and inserting the same rows, each with the
-// claim and claim line it names, with prepared statements in one transaction. Reports rows per second, which should
-// not fall as the file grows.
+// beside the bare work it stands on: splitting the same text into rows, reading in one statement each what the rules
+// read (transactions already staged under the file's references; the named claims with their lines and what is paid
+// or staged on each) and inserting the same rows, each with the claim and claim line it names, with prepared
+// statements in one transaction. Reports rows per second, which should not fall as the file grows.
 #include "busy_practice.h"
 #include "claims/local_remittance_workflow.h"
 #include "growth.h"
 
 #include <benchmark/benchmark.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 
 using namespace qb;
 
@@ -75,6 +79,11 @@ struct StagingData : bench::BusyPractice {
     }
 };
 
+// The bare work on data of its own, so that it reads and writes beside as many earlier files as the staging did.
+struct BareData : StagingData {
+    using StagingData::StagingData;
+};
+
 void BM_StageEraFile(benchmark::State& state, int lines) {
     auto& d = bench::ofSize<StagingData>(lines);
     LocalRemittanceWorkflow workflow(*d.store);
@@ -88,7 +97,7 @@ void BM_StageEraFile(benchmark::State& state, int lines) {
 }
 
 void BM_BareParseAndInsert(benchmark::State& state, int lines) {
-    auto& d = bench::ofSize<StagingData>(lines);
+    auto& d = bench::ofSize<BareData>(lines);
     Database& db = d.store->database;
     for (auto _ : state) {
         state.PauseTiming();
@@ -100,6 +109,39 @@ void BM_BareParseAndInsert(benchmark::State& state, int lines) {
                                   "VALUES(?,'ERA','bare.csv',?,'')"),
                    {d.practice, QString::number(d.files)});
             const Id file = db.lastInsertRowId();
+            // The rows the staging rules read before they write: any transaction already staged under the file's
+            // references, and the claims the file names with their lines and what is paid or staged on each.
+            QSet<QString> references;
+            QSet<QString> claims;
+            for (qsizetype n = 1; n < lines.size(); ++n) {
+                const QList<QStringView> f = QStringView(lines[n]).split(QLatin1Char(','));
+                references.insert(f[0].toString());
+                claims.insert(f[3].toString());
+            }
+            const auto json = [](const QSet<QString>& texts) {
+                return QString::fromUtf8(
+                    QJsonDocument(QJsonArray::fromStringList(QStringList(texts.begin(), texts.end())))
+                        .toJson(QJsonDocument::Compact));
+            };
+            std::int64_t read = 0;
+            // Each statement stepped through, no row held.
+            const auto readAll = [&](const QString& sql, const QSet<QString>& names) {
+                Statement rows = db.prepare(sql);
+                rows.bind({d.practice, json(names)});
+                while (rows.step()) read += rows.row().values()[0].integer();
+            };
+            readAll(QStringLiteral("SELECT id,state,row_digest FROM remittance_transactions WHERE practice=?1 AND "
+                                   "kind='ERA' AND reference IN (SELECT value FROM json_each(?2))"),
+                    references);
+            readAll(
+                QStringLiteral("SELECT l.id,c.state,l.code,l.decision,l.approved_cents,"
+                               "(SELECT coalesce(sum(paid_cents),0) FROM remittance_lines WHERE claim_line_id=l.id),"
+                               "(SELECT coalesce(sum(paid_cents),0) FROM remittance_advice_lines "
+                               "WHERE claim_line_id=l.id AND state='Unmatched') "
+                               "FROM claims c JOIN claim_lines l ON l.claim_id=c.id WHERE c.practice=?1 AND "
+                               "c.external_reference IN (SELECT value FROM json_each(?2))"),
+                claims);
+            benchmark::DoNotOptimize(read);
             Statement transaction = db.prepare(QStringLiteral(
                 "INSERT INTO remittance_transactions(practice,file_id,kind,reference,payer,payee,amount_cents,"
                 "transaction_day,row_digest) VALUES(?,?,'ERA',?,?,?,500,?,'')"));
