@@ -3,6 +3,7 @@
 #include "billing/document_folder.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace qb::test {
 namespace {
@@ -166,7 +167,9 @@ TEST_F(Ageing, ARunInStepsReadsEveryInvoiceOnceAndGivesTheSameRows) {
     issue(3, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-01T08:00:00.000Z"));
     const Id paid = issue(1, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-01"));
     addPayment(paid, 10000, QStringLiteral("2026-02-02"));
-    issue(2, QStringLiteral("2026-02-15"), QStringLiteral("2026-02-15"), QStringLiteral("2026-02-15T08:00:00.000Z"));
+    const Id disputed = issue(2, QStringLiteral("2026-02-15"), QStringLiteral("2026-02-15"),
+                              QStringLiteral("2026-02-15T08:00:00.000Z"));
+    addDispute(disputed, 2500, QStringLiteral("2026-02-20T10:00:00"));
     const QString day = QStringLiteral("2026-03-02");
 
     AgeingRun run(*store, practice, day, 1);
@@ -175,11 +178,17 @@ TEST_F(Ageing, ARunInStepsReadsEveryInvoiceOnceAndGivesTheSameRows) {
     EXPECT_EQ(run.done(), run.total());
     EXPECT_EQ(static_cast<std::int64_t>(done.size()) + 1, run.total());
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
-    std::vector<std::int64_t> stepped, whole;
-    for (const AgeingRow& row : run.rows()) stepped.push_back(row.number);
-    for (const AgeingRow& row : aging(day)) whole.push_back(row.number);
-    EXPECT_EQ(stepped, (std::vector<std::int64_t>{2, 3}));
-    EXPECT_EQ(stepped, whole);
+    // Each step's split lands on its own rows.
+    const auto fields = [](const std::vector<AgeingRow>& rows) {
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>> all;
+        for (const AgeingRow& row : rows)
+            all.emplace_back(row.number, row.balanceCents, row.patientBalanceCents, row.reviewBalanceCents,
+                             row.disputedCents);
+        return all;
+    };
+    const auto stepped = fields(run.rows());
+    EXPECT_EQ(stepped, (decltype(stepped){{2, 10000, 7500, 2500, 2500}, {3, 10000, 10000, 0, 0}}));
+    EXPECT_EQ(stepped, fields(aging(day)));
     // A refused day or practice is refused before anything is read.
     EXPECT_EQ(refusal([&] { AgeingRun(*store, practice, QStringLiteral("2026-02-30")); }),
               QStringLiteral("Enter a valid ageing report date."));
