@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace qb {
@@ -120,8 +121,8 @@ void AgeingRun::_read(Database& db, Id practice, const QString& day, Id first, I
     const BalancePartColumns partsAt(owing.columns());
     const InvoiceColumns at(owing.columns());
     const QDate asAt = QDate::fromString(day, Qt::ISODate);
-    // The split waits for the claims of the whole span, read at once.
-    const std::size_t firstFound = found.size();
+    // The split waits for the claims of the whole span, read at once; a failed read adds none of the span's rows.
+    std::vector<Found> span;
     std::vector<BalanceParts> parts;
     std::vector<Id> claims;
     while (owing.step()) {
@@ -133,30 +134,31 @@ void AgeingRun::_read(Database& db, Id practice, const QString& day, Id first, I
         const QString dueOn = owing.value(at.dueOn).text();
         const QString dueDay = dueOn.trimmed().isEmpty() ? issuedDay : dueOn;
         const std::int64_t ageDays = ageDaysBetween(dueDay, asAt);
-        found.push_back({.issuedAt = issuedAt,
-                         .row = {.invoiceId = owing.value(at.id).integer(),
-                                 .file = owing.value(at.file).integer(),
-                                 .patient = owing.value(at.patient).text(),
-                                 .number = owing.value(at.number).integer(),
-                                 .prefixSnapshot = owing.value(at.prefixSnapshot).text(),
-                                 .issuedDay = issuedDay,
-                                 .dueDay = dueDay,
-                                 .ageBasis = QStringLiteral("due date"),
-                                 .ageDays = ageDays,
-                                 .bucket = bucketFor(ageDays),
-                                 .balanceCents = invoiceParts.balance()}});
+        span.push_back({.issuedAt = issuedAt,
+                        .row = {.invoiceId = owing.value(at.id).integer(),
+                                .file = owing.value(at.file).integer(),
+                                .patient = owing.value(at.patient).text(),
+                                .number = owing.value(at.number).integer(),
+                                .prefixSnapshot = owing.value(at.prefixSnapshot).text(),
+                                .issuedDay = issuedDay,
+                                .dueDay = dueDay,
+                                .ageBasis = QStringLiteral("due date"),
+                                .ageDays = ageDays,
+                                .bucket = bucketFor(ageDays),
+                                .balanceCents = invoiceParts.balance()}});
     }
     const auto shares = claimSharesOfClaims(db, claims, day);
     for (std::size_t n = 0; n < parts.size(); ++n) {
         const auto share = parts[n].claim ? shares.find(*parts[n].claim) : shares.end();
         const InvoiceResponsibility split =
             splitBalance(parts[n], day, share == shares.end() ? ClaimShares{} : share->second);
-        AgeingRow& row = found[firstFound + n].row;
+        AgeingRow& row = span[n].row;
         row.schemeBalanceCents = split.schemeCents;
         row.patientBalanceCents = split.patientCents;
         row.reviewBalanceCents = split.reviewCents;
         row.disputedCents = split.disputedCents.value_or(0);
     }
+    std::move(span.begin(), span.end(), std::back_inserter(found));
 }
 
 QString BillingStore::exportInvoiceAgingCsv(Id practice, const QString& day) {
