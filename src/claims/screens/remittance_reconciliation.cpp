@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -91,6 +92,8 @@ RemittanceReconciliation::Offer RemittanceReconciliation::makeOffer(const QStrin
     made.box->setObjectName(name);
     made.texts = new ReconciliationEntries(made.box);
     made.box->setModel(made.texts);
+    // A year of open items, one line each: the list measures one entry, not every entry, whenever it is laid out.
+    qobject_cast<QListView*>(made.box->view())->setUniformItemSizes(true);
     made.box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     made.box->setMinimumContentsLength(12);
     return made;
