@@ -28,8 +28,9 @@ UnmatchedRemittanceSummary LocalRemittanceWorkflow::dayEndUnmatchedRemittances(I
     UnmatchedRemittanceSummary summary;
     for (const Row& kind : _store.database.rows(
              QStringLiteral("SELECT kind, COUNT(*) AS items, SUM(open) AS cents FROM (SELECT t.kind, ") +
-                 kTransactionUnreconciled +
-                 QStringLiteral(" AS open FROM remittance_transactions t WHERE t.practice=?1 AND "
+                 kReconciledTransactionOpen + QStringLiteral(" AS open FROM remittance_transactions t") +
+                 kReconciledTransactions +
+                 QStringLiteral("WHERE t.practice=?1 AND "
                                 "t.transaction_day<=?2 AND (t.kind='ERA' OR (t.kind='Bank' AND t.amount_cents>0))) "
                                 "WHERE open>0 GROUP BY kind"),
              {practice, day})) {
@@ -60,8 +61,9 @@ UnmatchedTerminalSummary LocalRemittanceWorkflow::dayEndTerminalBatchSummary(Id 
     _openGate(permission::finance, practice);
     if (!validDate(day)) throw UserError(QStringLiteral("Enter a valid day-end report date."));
     const Row open = *_store.database.one(
-        QStringLiteral("SELECT COUNT(*) AS items, COALESCE(SUM(open),0) AS cents FROM (SELECT ") + kBatchUnreconciled +
-            QStringLiteral(" AS open FROM card_terminal_batches b WHERE b.practice=?1 AND b.transaction_day<=?2) "
+        QStringLiteral("SELECT COUNT(*) AS items, COALESCE(SUM(open),0) AS cents FROM (SELECT ") + kMatchedBatchOpen +
+            QStringLiteral(" AS open FROM card_terminal_batches b") + kMatchedBatches +
+            QStringLiteral("WHERE b.practice=?1 AND b.transaction_day<=?2) "
                            "WHERE open>0"),
         {practice, day});
     return {.unmatchedTerminalCount = open.integer(QStringLiteral("items")),

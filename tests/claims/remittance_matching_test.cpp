@@ -101,6 +101,38 @@ TEST_F(RemittanceMatchingTest, DayEndCountsWhatIsStillOpenOnOrBeforeTheDay) {
               "Your local account does not have access to this action.");
 }
 
+// The day-end totals are summed over the whole set at once; they agree with the open amounts the records show item
+// by item, where an item has several reconciliations and terminal matches of both kinds.
+TEST_F(RemittanceMatchingTest, DayEndTotalsAgreeWithTheOpenRecords) {
+    stage("Bank", csv(kBankHeader, {bank("B1", "1000", "2026-03-01"), bank("B2", "2000", "2026-03-01")}));
+    store->database.run(QStringLiteral("UPDATE claim_lines SET approved_cents=100000"));
+    stage("ERA", csv(kEraHeader, {era("E1", "CA", claimA.line(0), "300"), era("E2", "CB", claimB.line(0), "500")}));
+    stageTerminal(
+        csv(kTerminalHeader, {{"T1", "M1", "B1", "250", "2026-03-01"}, {"T2", "M1", "B2", "400", "2026-03-01"}}));
+    reconcile("B1", "E1", 100);
+    reconcile("B1", "E1", 150);
+    matchTerminal("T1", "B1", 200);
+    matchTerminal("T1", "B1", 50);
+    reconcile("B2", "E2", 500);
+    matchTerminal("T2", "B2", 100);
+    LocalRemittanceWorkflow w = workflow();
+    const QString today = QStringLiteral("2026-03-02");
+    auto total = [](const std::vector<DayEndRecord>& records) {
+        std::int64_t cents = 0;
+        for (const DayEndRecord& r : records) cents += *r.amountCents;
+        return std::pair<std::int64_t, std::int64_t>(std::int64_t(records.size()), cents);
+    };
+    const UnmatchedRemittanceSummary summary = w.dayEndUnmatchedRemittances(practice, today);
+    const UnmatchedTerminalSummary terminal = w.dayEndTerminalBatchSummary(practice, today);
+    using Figures = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(Figures(summary.unmatchedBankCount, summary.unmatchedBankCents), Figures(2, 1900));
+    EXPECT_EQ(Figures(summary.unmatchedEraCount, summary.unmatchedEraCents), Figures(1, 50));
+    EXPECT_EQ(Figures(terminal.unmatchedTerminalCount, terminal.unmatchedTerminalCents), Figures(1, 300));
+    EXPECT_EQ(total(w.dayEndRemittanceRecords(practice, today, "Bank")), Figures(2, 1900));
+    EXPECT_EQ(total(w.dayEndRemittanceRecords(practice, today, "ERA")), Figures(1, 50));
+    EXPECT_EQ(total(w.dayEndTerminalBatchRecords(practice, today)), Figures(1, 300));
+}
+
 TEST_F(RemittanceMatchingTest, ThePreviewPairsOnlyWhatCannotPairOtherwise) {
     store->database.run(QStringLiteral("UPDATE claim_lines SET approved_cents=100000"));
     EXPECT_EQ(suggestions(), "");
