@@ -17,7 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -85,12 +88,15 @@ CashupDialog::CashupDialog(QWidget& parent, Store& store, RemittanceDayEnd& remi
     auto* sections = new QVBoxLayout(content);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(12);
-    sections->addWidget(this->figures(figures));
-    addGroupings(*sections, figures.summary);
-    sections->addWidget(form(figures));
     QScrollArea* scroll = scrolledList(content);
     // The figures and the form scroll together when the window is too short for both.
     const int width = t.size.reportDialog - layout->contentsMargins().left() - layout->contentsMargins().right();
+    // The figures keep room for the scroll bar, which a short window shows beside them.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->ensurePolished();
+    sections->addWidget(this->figures(figures, width - bar->sizeHint().width()));
+    addGroupings(*sections, figures.summary);
+    sections->addWidget(form(figures));
     scroll->setFixedHeight(
         std::min(content->heightForWidth(width) > 0 ? content->heightForWidth(width) : content->sizeHint().height(),
                  parent.window()->height() * 3 / 5));
@@ -115,21 +121,25 @@ QPushButton* CashupDialog::drillDown(const QString& text, const QString& name, c
     return button;
 }
 
-QWidget* CashupDialog::figures(const CashupFigures& figures) {
+QWidget* CashupDialog::figures(const CashupFigures& figures, int width) {
     const DayEndSummary& day = figures.summary;
     QVBoxLayout* layout = nullptr;
     QWidget* block = titledBlock(QStringLiteral("Day-end figures"), layout);
-    // Two to a row, each as wide as its column.
+    // Two to a row, each as wide as its column, where both fit half the width; else each takes a whole row, so that
+    // a busy practice's counts and amounts are read in full.
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    const int half = (width - grid->spacing()) / 2;
+    std::vector<std::pair<QPushButton*, bool>> shown;
     const auto figure = [&](const QString& text, const QString& section) {
-        const int at = grid->count();
         QPushButton* button = drillDown(text, QStringLiteral("figure:") + section, {.section = section});
+        button->ensurePolished();
+        const bool fits = button->sizeHint().width() <= half;
         // Both columns equal, whatever their texts.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        grid->addWidget(button, at / 2, at % 2);
+        shown.emplace_back(button, fits);
     };
     figure(QStringLiteral("%1 encounters").arg(day.encounters), QStringLiteral("Encounters"));
     figure(QStringLiteral("%1 invoices \u00b7 %2").arg(day.invoicesIssued).arg(plainRands(day.invoiceValueCents)),
@@ -151,6 +161,11 @@ QWidget* CashupDialog::figures(const CashupFigures& figures) {
                .arg(figures.terminals.unmatchedTerminalCount)
                .arg(plainRands(figures.terminals.unmatchedTerminalCents)),
            QStringLiteral("Unmatched terminal batches"));
+    for (size_t at = 0, row = 0; at < shown.size(); ++row) {
+        const bool paired = at + 1 < shown.size() && shown[at].second && shown[at + 1].second;
+        grid->addWidget(shown[at++].first, int(row), 0, 1, paired ? 1 : 2);
+        if (paired) grid->addWidget(shown[at++].first, int(row), 1);
+    }
     layout->addLayout(grid);
 
     layout->addWidget(overline(QStringLiteral("Takings by method")));

@@ -35,7 +35,8 @@ public:
 private:
     CashupDialog(QWidget& parent, Store& store, RemittanceDayEnd& remittances, Id practice, FinanceStatusSink& status,
                  const CashupFigures& figures);
-    QWidget* figures(const CashupFigures& figures);
+    // Laid out for the given width.
+    QWidget* figures(const CashupFigures& figures, int width);
     QWidget* form(const CashupFigures& figures);
     // A button that opens the rows behind a figure.
     QPushButton* drillDown(const QString& text, const QString& name, const DayEndSelection& selection);

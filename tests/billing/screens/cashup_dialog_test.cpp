@@ -138,6 +138,49 @@ TEST_F(CashupScreen, ExportsTheCsvAndOpensEachFigureOnItsRecords) {
               QStringLiteral("Refunds · 2026-03-02"));
 }
 
+// Unmatched remittances of many years: the bank and terminal figures are too long for half the dialog.
+class BusyRemittances final : public RemittanceDayEnd {
+public:
+    UnmatchedRemittanceSummary dayEndUnmatchedRemittances(Id, const QString&) override {
+        return {.unmatchedBankCount = 123456789,
+                .unmatchedBankCents = 98765432109876,
+                .unmatchedEraCount = 10000,
+                .unmatchedEraCents = 449651600};
+    }
+    std::vector<DayEndRecord> dayEndRemittanceRecords(Id, const QString&, const QString&) override { return {}; }
+    UnmatchedTerminalSummary dayEndTerminalBatchSummary(Id, const QString&) override {
+        return {.unmatchedTerminalCount = 80000000, .unmatchedTerminalCents = 191862650000};
+    }
+    std::vector<DayEndRecord> dayEndTerminalBatchRecords(Id, const QString&) override { return {}; }
+};
+
+TEST_F(CashupScreen, LongFiguresTakeAWholeRowAndShowInFull) {
+    BusyRemittances busy;
+    dialog = CashupDialog::open(window, *store, busy, practice, status);
+    ASSERT_TRUE(dialog);
+    ScreenDriver::settle();
+    auto figure = [&](const char* section) {
+        return screen.find<QPushButton>(QStringLiteral("figure:") + QLatin1String(section));
+    };
+    EXPECT_EQ(figure("Unmatched bank deposits")->text(),
+              QStringLiteral("123456789 unmatched bank deposits · R987654321098.76"));
+    // Short figures stay two to a row; a long one spans both columns.
+    QPushButton* encounters = figure("Encounters");
+    QPushButton* invoices = figure("Invoices");
+    EXPECT_EQ(encounters->y(), invoices->y());
+    EXPECT_GT(invoices->x(), encounters->x());
+    const int whole = invoices->geometry().right() - encounters->x() + 1;
+    for (const char* section : {"Unmatched bank deposits", "Unmatched terminal batches"})
+        EXPECT_EQ(figure(section)->geometry(),
+                  QRect(encounters->x(), figure(section)->y(), whole, encounters->height()))
+            << section;
+    // Every figure has room for its whole text.
+    for (const char* section : {"Encounters", "Invoices", "Overdue approvals", "Unmatched bank deposits",
+                                "Unmatched ERA items", "Unmatched terminal batches"})
+        EXPECT_GE(figure(section)->width(), figure(section)->sizeHint().width()) << section;
+    ScreenDriver::snapshot(window, QStringLiteral("cashup-long-figures"));
+}
+
 TEST_F(CashupScreen, AFailedReadOpensNothingAndSaysSoInASnackBar) {
     signInAs(QStringLiteral("alice"), testPassphrase());
     open();
