@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,7 +45,19 @@ QLabel* styledText(const QString& text, const QString& name, const TypeStyle& ty
 }
 
 void setTextColour(QLabel& label, const QColor& colour) {
-    label.setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    if (!theme().textColours.contains(colour)) {
+        label.setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        return;
+    }
+    // The application's style sheet has a rule for each theme colour; a label's own sheet would outrank it.
+    if (!label.styleSheet().isEmpty()) label.setStyleSheet(QString());
+    label.setProperty("textColour", colour.name());
+    // The style matches properties when it polishes, so a label already shown is polished again.
+    if (label.testAttribute(Qt::WA_WState_Polished)) {
+        label.style()->unpolish(&label);
+        label.style()->polish(&label);
+        label.update();
+    }
 }
 
 QLabel* headline(const QString& text, const QString& name) {
@@ -357,15 +370,30 @@ QSize WrappedText::around() const {
     return size() - contentsRect().size();
 }
 
+WrappedText::Measure WrappedText::measured(int lineWidth) const {
+    if (_measuredText != text() || _measuredFont != font()) {
+        _measuredText = text();
+        _measuredFont = font();
+        _measures.clear();
+    }
+    for (const Measure& known : _measures)
+        if (known.lineWidth == lineWidth) return known;
+    const WrappedLines lines(_measuredText, _measuredFont, lineWidth);
+    constexpr qsizetype kKept = 4;
+    if (_measures.size() == kKept) _measures.removeFirst();
+    _measures.append({lineWidth, lines.height, lines.width});
+    return _measures.last();
+}
+
 int WrappedText::heightForWidth(int width) const {
     const QSize extra = around();
     const int lineWidth = std::max(1, width - extra.width());
-    return qCeil(WrappedLines(text(), font(), lineWidth).height) + extra.height();
+    return qCeil(measured(lineWidth).height) + extra.height();
 }
 
 QSize WrappedText::sizeHint() const {
     // As wide as the text on one line; a layout narrower than that gives it more lines through heightForWidth.
-    const int width = qCeil(WrappedLines(text(), font(), QWIDGETSIZE_MAX).width) + around().width();
+    const int width = qCeil(measured(QWIDGETSIZE_MAX).width) + around().width();
     return QSize(width, heightForWidth(width));
 }
 

@@ -104,7 +104,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The wrapped text's height at one line width, and its widest line.
+    struct Measure {
+        int lineWidth;
+        qreal height;
+        qreal width;
+    };
     QSize around() const;
+    // Layouts ask the same few widths many times over; the text is laid out once for each.
+    Measure measured(int lineWidth) const;
+
+    mutable QString _measuredText;
+    mutable QFont _measuredFont;
+    mutable QList<Measure> _measures;
 };
 
 // The colour at an opacity from 0 to 1 as a style-sheet value; the alpha is cut to a whole step of 255.

@@ -92,6 +92,15 @@ private:
     FocusRings* _rings;
 };
 
+// One rule for each of the theme's text colours, so that a label takes its colour without a style sheet of its own
+// (which costs every label a style of its own and a repolish).
+QString textColourRules(const QList<QColor>& colours) {
+    QString rules;
+    for (const QColor& colour : colours)
+        rules += QStringLiteral("QLabel[textColour=\"%1\"] { color: %1; }\n").arg(colour.name());
+    return rules;
+}
+
 QString buildStyleSheet(const Theme& t) {
     // Controls keep room for their focus ring around them.
     const int ringRoom = t.size.focusRing + t.size.focusGap;
@@ -169,7 +178,8 @@ QProgressBar::chunk { background: %5; border-radius: 2px; }
 )")
                .arg(css(t.secondaryContainer), css(t.onPrimaryContainer), css(t.secondaryContainer.darker(106)),
                     css(t.secondaryContainer.darker(112)), css(t.primary), css(t.hairline), css(t.muted))
-               .arg(css(t.fieldBorder), css(t.hover));
+               .arg(css(t.fieldBorder), css(t.hover)) +
+           textColourRules(t.textColours);
 }
 
 Theme buildTheme() {
@@ -274,6 +284,9 @@ Theme buildTheme() {
     // The humanist sans that Debian ships in the same spirit, used where Segoe UI is not installed.
     t.fallbackFontFamily = QStringLiteral("Open Sans");
     t.monospacedFontFamily = QStringLiteral("Consolas");
+    t.textColours = {
+        t.ink,     t.muted, t.error, t.primary, t.warning, t.onRail, t.onRailMuted, t.onPrimary, t.onPrimaryContainer,
+        t.hairline};
     t.styleSheet = buildStyleSheet(t);
     QFont::insertSubstitution(t.fontFamily, t.fallbackFontFamily);
     return t;

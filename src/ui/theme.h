@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QApplication;
@@ -126,6 +127,8 @@ struct Theme {
     QString fallbackFontFamily;
     QString monospacedFontFamily;
     QString styleSheet;
+    // The text colours the style sheet gives a label by its "textColour" property (see setTextColour).
+    QList<QColor> textColours;
 
     // The font of one step of the type scale.
     QFont font(const TypeStyle& style) const;

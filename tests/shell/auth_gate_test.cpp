@@ -68,6 +68,11 @@ protected:
     // What the message line shows; empty when there is no line.
     QString message() { return screen.label(QStringLiteral("message")); }
     QString title() { return find<QLabel>(QStringLiteral("title"))->text(); }
+    // The colour a text is painted in.
+    static QColor shownColour(QLabel& label) {
+        label.ensurePolished();
+        return label.palette().color(QPalette::WindowText);
+    }
     QString text(const QString& name) { return screen.text(name); }
     bool workspaceShown() { return has(QStringLiteral("Workspace")); }
     // The account menu's "Sign out".
@@ -177,7 +182,7 @@ TEST_F(AuthGateTest, WrongPassphraseKeepsBothFieldsAndTheRightOneOpensTheWorkspa
     signInAtGate(QStringLiteral("alice"), QStringLiteral("not the passphrase"));
     EXPECT_EQ(message(),
               QStringLiteral("Sign in failed. Check your details or wait 15 minutes after five failed attempts."));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("message"))->styleSheet().contains(theme().error.name()));
+    EXPECT_EQ(shownColour(*find<QLabel>(QStringLiteral("message"))), theme().error);
     EXPECT_EQ(text(QStringLiteral("username")), QStringLiteral("alice"));
     EXPECT_EQ(text(QStringLiteral("passphrase")), QStringLiteral("not the passphrase"));
     EXPECT_FALSE(workspaceShown());
@@ -543,7 +548,7 @@ TEST_F(AuthGateTest, RecoveryKeyResetsAnAdministratorPassphraseAtTheGate) {
     type(QStringLiteral("repeatPassphrase"), replacement, reset);
     click(QStringLiteral("confirm"), reset);
     EXPECT_EQ(message(), QStringLiteral("Passphrase reset. Sign in with the new one."));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("message"))->styleSheet().contains(theme().primary.name()));
+    EXPECT_EQ(shownColour(*find<QLabel>(QStringLiteral("message"))), theme().primary);
     EXPECT_EQ(text(QStringLiteral("passphrase")), QString());
     EXPECT_FALSE(store->signedIn());
 

@@ -236,6 +236,26 @@ TEST(MaterialDialog, EnterPressesTheFocusedButtonOrElseTheDefaultOneAfterTheFocu
     EXPECT_EQ(confirmed.count(), 2);
 }
 
+TEST(ScreenParts, ATextTakesItsColourWhenBuiltAndEachNewOneWhileShown) {
+    applyTheme(*qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QLabel* text = styledText(QStringLiteral("Saved."), QStringLiteral("line"), theme().type.message, theme().muted);
+    layout->addWidget(text);
+    window.show();
+    // The colour the text is painted in.
+    const auto painted = [text] {
+        text->ensurePolished();
+        return text->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(painted(), theme().muted);
+    // A theme colour, one of no theme role, and a theme colour again after it.
+    for (const QColor& colour : {theme().error, QColor(0xFF123456), theme().primary}) {
+        setTextColour(*text, colour);
+        EXPECT_EQ(painted(), colour) << colour.name().toStdString();
+    }
+}
+
 TEST(ScreenParts, WrappedTextBreaksAWordTooLongForItsLineAndKeepsAllOfIt) {
     const QString name = QString(60, QLatin1Char('m'));
     WrappedText text(QStringLiteral("Welcome back, ") + name);
