@@ -1,20 +1,11 @@
 #include "billing/billing_store.h"
 #include "claims/local_remittance_workflow.h"
+#include "claims/remittance_open_amounts.h"
 #include "store/permissions.h"
 
 #include <algorithm>
 
 namespace qb {
-
-namespace {
-
-std::optional<Row> rowWithId(const Rows& rows, Id id) {
-    for (const Row& row : rows)
-        if (row.integer(QStringLiteral("id")) == id) return row;
-    return std::nullopt;
-}
-
-}  // namespace
 
 void LocalRemittanceWorkflow::matchTerminalBatchToDeposit(Id practice, Id batchId, Id bankTransaction,
                                                           std::int64_t amountCents, const QString& evidenceText) {
@@ -28,10 +19,17 @@ void LocalRemittanceWorkflow::matchTerminalBatchToDeposit(Id practice, Id batchI
     _store.transaction([&] {
         Database& db = _store.database;
         const QString evidence = evidenceText.trimmed();
-        const std::optional<Row> batch = db.one(
-            QStringLiteral("SELECT * FROM card_terminal_batches WHERE id=? AND practice=?"), {batchId, practice});
-        std::optional<Row> bank = rowWithId(remittanceWorklist(practice), bankTransaction);
-        if (bank && bank->text(QStringLiteral("kind")) != QLatin1String("Bank")) bank.reset();
+        // Just the two rows, each with its open amount as the worklists show it.
+        const std::optional<Row> batch =
+            db.one(QStringLiteral("SELECT b.*,") + kBatchUnreconciled +
+                       QStringLiteral(" AS unreconciled_cents FROM card_terminal_batches b WHERE b.id=? AND "
+                                      "b.practice=?"),
+                   {batchId, practice});
+        const std::optional<Row> bank =
+            db.one(QStringLiteral("SELECT t.*,") + kTransactionUnreconciled +
+                       QStringLiteral(" AS unreconciled_cents FROM remittance_transactions t WHERE t.id=? AND "
+                                      "t.practice=? AND t.kind='Bank'"),
+                   {bankTransaction, practice});
         if (!batch || !bank || amountCents <= 0 || evidence.isEmpty() ||
             bank->integer(QStringLiteral("amount_cents")) <= 0)
             throw UserError(QStringLiteral("Choose a terminal batch, positive bank credit and matching evidence."));
@@ -44,9 +42,8 @@ void LocalRemittanceWorkflow::matchTerminalBatchToDeposit(Id practice, Id batchI
         BillingStore billing(_store);
         billing.requireAccountingPeriodOpen(practice, batch->text(QStringLiteral("transaction_day")));
         billing.requireAccountingPeriodOpen(practice, bank->text(QStringLiteral("transaction_day")));
-        const std::optional<Row> batchOpen = rowWithId(terminalBatchWorklist(practice), batchId);
         const std::int64_t batchOpenCents =
-            std::max<std::int64_t>(0, batchOpen ? batchOpen->integer(QStringLiteral("unreconciled_cents")) : 0);
+            std::max<std::int64_t>(0, batch->integer(QStringLiteral("unreconciled_cents")));
         const std::int64_t bankOpenCents =
             std::max<std::int64_t>(0, bank->integer(QStringLiteral("unreconciled_cents")));
         if (amountCents > batchOpenCents || amountCents > bankOpenCents)

@@ -319,8 +319,9 @@ TEST_F(RemittanceMatchingTest, ResolutionReleasesHeldTransactionsButNeverADebit)
 }
 
 TEST_F(RemittanceMatchingTest, TerminalBatchesAreLinkedToDepositsWithEvidence) {
-    stage("Bank", csv(kBankHeader,
-                      {bank("B1", "500"), bank("B2", "400"), bank("B3", "1000"), bank("B4", "100", "2026-02-20")}));
+    stage("Bank", csv(kBankHeader, {bank("B1", "500"), bank("B2", "400"), bank("B3", "1000"),
+                                    bank("B4", "100", "2026-02-20"), bank("B5", "-100")}));
+    stage("ERA", csv(kEraHeader, {era("E1", "CA", claimA.line(0), "600")}), "era.csv");
     stageTerminal(csv(kTerminalHeader, {{"T1", "M1", "ACC-1", "900", "2026-03-01"},
                                         {"T2", "M1", "other", "50", "2026-03-01"},
                                         {"T3", "M1", "B4", "50", "2026-02-20"}}));
@@ -329,6 +330,13 @@ TEST_F(RemittanceMatchingTest, TerminalBatchesAreLinkedToDepositsWithEvidence) {
     };
     EXPECT_EQ(match("T1", "B1", 500, "   "), "Choose a terminal batch, positive bank credit and matching evidence.");
     EXPECT_EQ(match("T1", "B1", 0, "Slip"), "Choose a terminal batch, positive bank credit and matching evidence.");
+    // Neither a debit nor an advice is a deposit a batch can be matched to.
+    EXPECT_EQ(match("T1", "B5", 10, "Slip"), "Choose a terminal batch, positive bank credit and matching evidence.");
+    EXPECT_EQ(refusal([&] {
+                  workflow().matchTerminalBatchToDeposit(practice, batchId("T1"), transactionId("E1", "ERA"), 10,
+                                                         "Slip");
+              }),
+              "Choose a terminal batch, positive bank credit and matching evidence.");
     EXPECT_EQ(match("T2", "B3", 10, QString(19, QLatin1Char('x'))),
               "The terminal deposit reference differs from the bank row; add detailed evidence for this manual match.");
     EXPECT_EQ(match("T2", "B3", 10, QStringLiteral(" %1 ").arg(QString(20, QLatin1Char('x')))), "(accepted)");
