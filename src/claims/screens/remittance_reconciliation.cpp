@@ -19,12 +19,16 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace qb {
 
 namespace {
+
+// The entries the list shows at the least: where the window is too low for them, the page scrolls instead.
+constexpr int kLeastListEntries = 6;
 
 // The largest CSV file staged whole: a year of a busy practice's advice is a small fraction of it.
 constexpr qsizetype kMostCsvBytes = 256 * 1024 * 1024;
@@ -70,7 +74,22 @@ RemittanceReconciliation::RemittanceReconciliation(Store& store, Id practice, QW
     : QWidget(parent), _store(store), _practice(practice), _workflow(store) {
     setObjectName(QStringLiteral("remittanceReconciliation"));
     const Theme& t = theme();
-    auto* layout = new QVBoxLayout(this);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("reconciliationPage"));
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("reconciliationScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The first field, not the page, takes the keyboard when the screen opens.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(page);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #reconciliationPage { background: transparent; }"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 20, 24, 12);
     layout->setSpacing(10);
     layout->addWidget(
@@ -168,6 +187,7 @@ QWidget* RemittanceReconciliation::buildControls() {
 
     layout->addWidget(buildListHeadings());
     _list = new ReconciliationList(QStringLiteral("entries"));
+    _list->setMinimumHeight(kLeastListEntries * ReconciliationDelegate::entryHeight());
     connect(&_list->delegate(), &ReconciliationDelegate::pressed, this, &RemittanceReconciliation::pressEntry);
     layout->addWidget(_list, 1);
     return content;

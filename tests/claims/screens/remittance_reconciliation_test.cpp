@@ -99,6 +99,22 @@ TEST_F(RemittanceReconciliationTest, WithNothingStagedOnlyTheRowsAndHeadingsShow
     EXPECT_EQ(status(), "");
 }
 
+// In the frame of a 1280x720 window, with suggestions and a status line above it, the list keeps room for several
+// entries and the page scrolls instead.
+TEST_F(RemittanceReconciliationTest, TheListKeepsRoomForSeveralEntriesInASmallWindow) {
+    std::vector<QStringList> credits;
+    for (int i = 0; i < 30; ++i) credits.push_back(bank(QStringLiteral("B%1").arg(i), QString::number(300 + i)));
+    stage("Bank", csv(kBankHeader, credits));
+    stage("ERA", csv(kEraHeader, {era("E1", "CA", claimA.line(0), "300"), era("E2", "CA", claimA.line(1), "301")}));
+    reconciliation = std::make_unique<RemittanceReconciliation>(*store, practice);
+    ScreenDriver::showActive(*reconciliation, 1180, 672);
+    screen.click(QStringLiteral("matchAmountButton"));
+    EXPECT_EQ(status(), "Enter a valid amount.");
+    EXPECT_EQ(shown("preview").size(), 2);
+    EXPECT_GE(screen.find<ReconciliationList>(QStringLiteral("entries"))->height(),
+              6 * ReconciliationDelegate::entryHeight());
+}
+
 TEST_F(RemittanceReconciliationTest, StagingReportsWhatItStagedAndKeepsThePathOnAFailure) {
     open();
     screen.type(QStringLiteral("csvPath"), folder.path());
