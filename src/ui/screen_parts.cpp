@@ -234,7 +234,6 @@ SectionCard::SectionCard(const QString& title, const QIcon& icon, QWidget* body,
     auto* divider = new QFrame;
     divider->setObjectName(QStringLiteral("SectionCardDivider"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(t.hairline.name()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 18);

@@ -175,10 +175,12 @@ QPushButton[outlined="true"]:hover { background: %9; }
 QPushButton[outlined="true"]:pressed { background: %3; }
 QProgressBar { background: %1; border: none; border-radius: 2px; min-height: 4px; max-height: 4px; }
 QProgressBar::chunk { background: %5; border-radius: 2px; }
+QFrame[themeCard="true"] { background: %10; border: 1px solid %6; border-radius: %11; }
+QFrame#SectionCardDivider { background: %6; border: none; }
 )")
                .arg(css(t.secondaryContainer), css(t.onPrimaryContainer), css(t.secondaryContainer.darker(106)),
                     css(t.secondaryContainer.darker(112)), css(t.primary), css(t.hairline), css(t.muted))
-               .arg(css(t.fieldBorder), css(t.hover)) +
+               .arg(css(t.fieldBorder), css(t.hover), css(t.surface), px(t.radius.card)) +
            textColourRules(t.textColours);
 }
 
@@ -334,8 +336,8 @@ void applyTheme(QApplication& application) {
 
 void shapeCard(QFrame& card, Elevation elevation) {
     const Theme& t = theme();
-    card.setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4; }")
-                           .arg(card.objectName(), css(t.surface), css(t.hairline), px(t.radius.card)));
+    // A rule of the application's style sheet: a sheet of the card's own would cost each of its parts a repolish.
+    card.setProperty("themeCard", true);
     if (elevation == Elevation::Flat) return;
     auto* shadow = new QGraphicsDropShadowEffect(&card);
     shadow->setBlurRadius(28);
