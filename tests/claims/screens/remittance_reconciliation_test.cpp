@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 namespace qb::test {
@@ -100,7 +103,7 @@ TEST_F(RemittanceReconciliationTest, WithNothingStagedOnlyTheRowsAndHeadingsShow
 }
 
 // In the frame of a 1280x720 window, with suggestions and a status line above it, the list keeps room for several
-// entries and the page scrolls instead.
+// entries and the page scrolls instead, also by the wheel over a drop-down, which keeps its choice.
 TEST_F(RemittanceReconciliationTest, TheListKeepsRoomForSeveralEntriesInASmallWindow) {
     std::vector<QStringList> credits;
     for (int i = 0; i < 30; ++i) credits.push_back(bank(QStringLiteral("B%1").arg(i), QString::number(300 + i)));
@@ -113,6 +116,15 @@ TEST_F(RemittanceReconciliationTest, TheListKeepsRoomForSeveralEntriesInASmallWi
     EXPECT_EQ(shown("preview").size(), 2);
     EXPECT_GE(screen.find<ReconciliationList>(QStringLiteral("entries"))->height(),
               6 * ReconciliationDelegate::entryHeight());
+
+    auto* creditBox = screen.find<QComboBox>(QStringLiteral("bankCredit"));
+    QScrollBar* page = screen.find<QScrollArea>(QStringLiteral("reconciliationScroll"))->verticalScrollBar();
+    ASSERT_EQ(page->value(), 0);
+    const QPointF at = creditBox->rect().center();
+    QWheelEvent down(at, creditBox->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(creditBox, &down);
+    EXPECT_EQ(creditBox->currentIndex(), -1);
+    EXPECT_GT(page->value(), 0);
 }
 
 TEST_F(RemittanceReconciliationTest, StagingReportsWhatItStagedAndKeepsThePathOnAFailure) {
