@@ -136,7 +136,7 @@ EntryList::EntryList(const QString& name, std::vector<EntryAction> actions, int 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // Transparent through the application's style sheet: a sheet of the list's own would repolish it as it is placed.
 }
 
 void EntryList::setRows(std::vector<EntryRow> rows) { _model->setRows(std::move(rows)); }

@@ -177,6 +177,7 @@ QProgressBar { background: %1; border: none; border-radius: 2px; min-height: 4px
 QProgressBar::chunk { background: %5; border-radius: 2px; }
 QFrame[themeCard="true"] { background: %10; border: 1px solid %6; border-radius: %11; }
 QFrame#SectionCardDivider { background: %6; border: none; }
+qb--EntryList { background: transparent; }
 )")
                .arg(css(t.secondaryContainer), css(t.onPrimaryContainer), css(t.secondaryContainer.darker(106)),
                     css(t.secondaryContainer.darker(112)), css(t.primary), css(t.hairline), css(t.muted))
