@@ -3,8 +3,12 @@
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace qb {
@@ -49,6 +53,17 @@ void DropDown::showPopup() {
         area.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
     popup->setGeometry(area);
     if (count() <= rows) list->scrollToTop();
+}
+
+void DropDown::wheelEvent(QWheelEvent* event) {
+    // Handed to the nearest scrolled page by hand: Qt passes only the system's own wheel events up to parents.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* page = qobject_cast<QAbstractScrollArea*>(above)) {
+            QCoreApplication::sendEvent(page->verticalScrollBar(), event);
+            return;
+        }
+    }
+    event->ignore();
 }
 
 QComboBox* choiceField(const QString& name) {

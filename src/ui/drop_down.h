@@ -12,6 +12,10 @@ class DropDown : public QComboBox {
 public:
     explicit DropDown(QWidget* parent = nullptr);
     void showPopup() override;
+
+protected:
+    // The wheel scrolls the page or list the drop-down sits in; a choice changes only when the user picks one.
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // The outlined drop-down of a form, with a chevron at its end in the muted colour, as wide as its form, nothing

@@ -14,14 +14,12 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -62,23 +60,6 @@ QString batchOfferText(const Row& row) {
 }
 
 Id idOf(const Row* row) { return row->integer(QStringLiteral("id")); }
-
-// Hands the wheel over a drop-down to the page's scroll bar, so that scrolling the page past a drop-down never
-// changes what is chosen in it.
-class WheelToPage : public QObject {
-public:
-    WheelToPage(QScrollBar& bar, QObject* parent) : QObject(parent), _bar(bar) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
-        QCoreApplication::sendEvent(&_bar, event);
-        return true;
-    }
-
-private:
-    QScrollBar& _bar;
-};
 
 QPushButton* rowButton(QPushButton* button) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -121,8 +102,6 @@ RemittanceReconciliation::RemittanceReconciliation(Store& store, Id practice, QW
     layout->addWidget(_readFailure);
     _content = buildControls();
     layout->addWidget(_content, 1);
-    auto* wheel = new WheelToPage(*scroll->verticalScrollBar(), this);
-    for (QComboBox* box : {_fileType, _bank.box, _advice.box, _batch.box}) box->installEventFilter(wheel);
     rebuild();
 }
 
