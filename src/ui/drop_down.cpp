@@ -33,7 +33,11 @@ protected:
 
 }  // namespace
 
-DropDown::DropDown(QWidget* parent) : QComboBox(parent) { setMaxVisibleItems(theme().size.dropDownRows); }
+DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
+    setMaxVisibleItems(theme().size.dropDownRows);
+    // Focus by click and tab only: a wheel passing over on the way down the page does not take it.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void DropDown::showPopup() {
     QAbstractItemView* list = view();
